@@ -1,0 +1,128 @@
+# Build conventions shared by every folder.
+
+option(DORV_SANITIZE "Build with a sanitizer: address, thread or undefined" "")
+option(DORV_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+
+set(DORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(DORV_SANITIZE)
+  add_compile_options(-fsanitize=${DORV_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${DORV_SANITIZE})
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS base core aui propgrid)
+find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs)
+find_package(OpenSSL REQUIRED)
+
+# wxWidgets as imported targets: wx::base for non-GUI code, wx::gui for windows.
+if(NOT TARGET wx::base)
+  execute_process(COMMAND ${wxWidgets_CONFIG_EXECUTABLE} --cxxflags base
+                  OUTPUT_VARIABLE _wxb_cflags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${wxWidgets_CONFIG_EXECUTABLE} --libs base
+                  OUTPUT_VARIABLE _wxb_libs OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${wxWidgets_CONFIG_EXECUTABLE} --cxxflags core,base,aui,propgrid
+                  OUTPUT_VARIABLE _wxg_cflags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${wxWidgets_CONFIG_EXECUTABLE} --libs core,base,aui,propgrid
+                  OUTPUT_VARIABLE _wxg_libs OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(_wxb_cflags UNIX_COMMAND "${_wxb_cflags}")
+  separate_arguments(_wxb_libs UNIX_COMMAND "${_wxb_libs}")
+  separate_arguments(_wxg_cflags UNIX_COMMAND "${_wxg_cflags}")
+  separate_arguments(_wxg_libs UNIX_COMMAND "${_wxg_libs}")
+  add_library(wx::base INTERFACE IMPORTED GLOBAL)
+  target_compile_options(wx::base INTERFACE ${_wxb_cflags})
+  target_link_libraries(wx::base INTERFACE ${_wxb_libs})
+  add_library(wx::gui INTERFACE IMPORTED GLOBAL)
+  target_compile_options(wx::gui INTERFACE ${_wxg_cflags})
+  target_link_libraries(wx::gui INTERFACE ${_wxg_libs})
+endif()
+
+# Flags every target of ours gets.
+function(dorv_target_defaults target)
+  target_compile_options(${target} PRIVATE ${DORV_WARNINGS})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# A shared library of the program (libdorv_*.so in build/bin).
+function(dorv_add_shared_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_LIBS;INCLUDES" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  dorv_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} PUBLIC ${A_PUBLIC_LIBS})
+  target_include_directories(${name} PUBLIC ${A_INCLUDES})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${DORV_BIN}
+    BUILD_RPATH "\$ORIGIN")
+endfunction()
+
+# A plug-in: <Type>.so in build/bin/plugin/<kind>/ (DESTINATION overrides the folder,
+# e.g. for LocalUplink.so beside the program). Only the factory is exported.
+function(dorv_add_plugin type kind)
+  cmake_parse_arguments(A "" "DESTINATION" "SOURCES;LIBS" ${ARGN})
+  if(A_DESTINATION)
+    set(outdir ${A_DESTINATION})
+  else()
+    set(outdir ${DORV_BIN}/plugin/${kind})
+  endif()
+  add_library(${type} MODULE ${A_SOURCES})
+  dorv_target_defaults(${type})
+  target_link_libraries(${type} PRIVATE dorv_api ${A_LIBS})
+  file(RELATIVE_PATH rel ${outdir} ${DORV_BIN})
+  if(rel STREQUAL "")
+    set(rpath "\$ORIGIN")
+  else()
+    set(rpath "\$ORIGIN/${rel}")
+  endif()
+  set_target_properties(${type} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${type}
+    LIBRARY_OUTPUT_DIRECTORY ${outdir}
+    BUILD_RPATH "${rpath}"
+    LINK_FLAGS "-Wl,--no-undefined")
+endfunction()
+
+# A GoogleTest program in build/tests-bin, its cases registered with CTest.
+# Tests find the built program tree, the sources and ../shared through these defines.
+function(dorv_add_gtest name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  dorv_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    DORV_BIN_DIR="${DORV_BIN}"
+    DORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    DORV_SHARED_DIR="${DORV_SHARED_DIR}"
+    DORV_TEST_BIN_DIR="${DORV_TEST_BIN}")
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${DORV_TEST_BIN}
+    BUILD_RPATH "${DORV_BIN}")
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+endfunction()
+
+# A libFuzzer target (clang only); run for a bounded time by scripts/run-fuzzers.sh.
+function(dorv_add_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT DORV_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address -g)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(NOT TARGET dorv_fuzzers)
+    add_custom_target(dorv_fuzzers)
+  endif()
+  add_dependencies(dorv_fuzzers ${name})
+endfunction()

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and AddressSanitizer and runs each for a
+# bounded time (DORV_FUZZ_SECONDS, default 20). A crash fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${DORV_FUZZ_BUILD:-$root/build-fuzz}"
+secs="${DORV_FUZZ_SECONDS:-20}"
+
+if ! grep -rqs --include=CMakeLists.txt 'dorv_add_fuzzer(' "$root/designer" "$root/plugin" "$root/platform"; then
+  echo "fuzz: no fuzz targets"
+  exit 0
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DDORV_FUZZ=ON >/dev/null
+cmake --build "$build" --target dorv_fuzzers -j "$(nproc)"
+
+status=0
+for f in "$build"/fuzz/*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  corpus="$build/fuzz-corpus/$name"
+  mkdir -p "$corpus"
+  seeds="$root/tests/fuzz-seeds/$name"
+  args=("$corpus")
+  [ -d "$seeds" ] && args+=("$seeds")
+  echo "fuzz: $name for ${secs}s"
+  if ! "$f" -max_total_time="$secs" -print_final_stats=0 -rss_limit_mb=2048 \
+        -artifact_prefix="$build/" "${args[@]}" >"$build/$name.log" 2>&1; then
+    tail -n 40 "$build/$name.log"
+    echo "fuzz: $name FAILED"
+    status=1
+  fi
+done
+exit $status

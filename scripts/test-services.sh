@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Starts what the tests need, runs the command after "--" with it, then stops it all.
+#   PostgreSQL 15 on 127.0.0.1 in a private data folder, with the test databases,
+#   the ODBC driver name "SQL Server" mapped to psqlODBC in a private ODBCSYSINI folder,
+#   and an Xvfb display when there is none.
+# Usage: scripts/test-services.sh -- ctest ...
+set -euo pipefail
+
+[ "${1:-}" = "--" ] && shift
+[ $# -gt 0 ] || { echo "usage: $0 -- command [args...]" >&2; exit 2; }
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)
+[ -x "$PGBIN/initdb" ] || { echo "test-services: PostgreSQL server not installed (run scripts/install-deps.sh)" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/dorvane-services.XXXXXX)
+chmod 755 "$work"
+pgdata="$work/pgdata"
+port=${DORV_TEST_PGPORT:-5432}
+dbuser=dorvtest
+dbpass=${DORV_TEST_DB_PASSWORD:-dorvtest-pw}
+xvfb_pid=""
+
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+cleanup() {
+  set +e
+  if [ -f "$pgdata/postmaster.pid" ]; then
+    as_pg "$PGBIN/pg_ctl" -D "$pgdata" -m fast -w stop >/dev/null 2>&1
+  fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
+  echo "test-services: port $port on 127.0.0.1 is in use; set DORV_TEST_PGPORT or stop that server" >&2
+  exit 1
+fi
+
+mkdir -p "$pgdata"
+[ "$(id -u)" -eq 0 ] && chown postgres:postgres "$pgdata"
+pwfile="$work/pw"
+printf '%s\n' "$dbpass" > "$pwfile"
+[ "$(id -u)" -eq 0 ] && chown postgres "$pwfile"
+as_pg "$PGBIN/initdb" -D "$pgdata" -U postgres -A trust --auth-host=scram-sha-256 \
+  --encoding=UTF8 --locale=C.UTF-8 >"$work/initdb.log" 2>&1 \
+  || { cat "$work/initdb.log" >&2; exit 1; }
+cat >> "$pgdata/postgresql.conf" <<CONF
+listen_addresses = '127.0.0.1'
+port = $port
+unix_socket_directories = '$work'
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 200
+CONF
+as_pg "$PGBIN/pg_ctl" -D "$pgdata" -l "$work/postgres.log" -w -t 60 start >/dev/null \
+  || { cat "$work/postgres.log" >&2; exit 1; }
+
+psql_admin() { as_pg psql -h "$work" -p "$port" -U postgres -v ON_ERROR_STOP=1 -q "$@"; }
+psql_admin -d postgres -c "CREATE ROLE $dbuser LOGIN PASSWORD '$dbpass'"
+for db in dorvtest dorvremote; do
+  psql_admin -d postgres -c "CREATE DATABASE $db OWNER $dbuser"
+  psql_admin -d "$db" -c "CREATE SCHEMA dbo AUTHORIZATION $dbuser; ALTER DATABASE $db SET search_path TO dbo;"
+  # The SQL Server tables of the later pieces, one file each, applied in name order.
+  if [ -d "$root/scripts/sql" ]; then
+    for f in $(ls "$root"/scripts/sql/*.sql 2>/dev/null | sort); do
+      PGPASSWORD="$dbpass" psql -h 127.0.0.1 -p "$port" -U "$dbuser" -d "$db" -v ON_ERROR_STOP=1 -q -f "$f"
+    done
+  fi
+done
+
+# "SQL Server" is psqlODBC here; at a site odbcinst.ini maps it to FreeTDS.
+driver=$(ls /usr/lib/*/odbc/psqlodbcw.so /usr/lib/*/odbc/psqlodbca.so 2>/dev/null | head -n1)
+[ -n "$driver" ] || { echo "test-services: psqlODBC not installed" >&2; exit 1; }
+mkdir -p "$work/odbc"
+cat > "$work/odbc/odbcinst.ini" <<INI
+[SQL Server]
+Description = psqlODBC standing in for SQL Server in tests
+Driver = $driver
+INI
+: > "$work/odbc/odbc.ini"
+
+export ODBCSYSINI="$work/odbc"
+export ODBCINI="$work/odbc/odbc.ini"
+export DORV_TEST_DB_SERVER=127.0.0.1
+export DORV_TEST_DB_PORT="$port"
+export DORV_TEST_DB_NAME=dorvtest
+export DORV_TEST_DB_REMOTE_NAME=dorvremote
+export DORV_TEST_DB_USER="$dbuser"
+export DORV_TEST_DB_PASSWORD="$dbpass"
+export DORV_TEST_SERVICES=1
+
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    export DISPLAY=":$n"
+    break
+  done
+fi
+
+set +e
+"$@"
+rc=$?
+exit $rc
