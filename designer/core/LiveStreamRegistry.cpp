@@ -1,0 +1,93 @@
+#include "LiveStreamRegistry.h"
+
+#include <algorithm>
+
+void LiveStreamRegistry::SetServerRunning(bool running)
+{
+    std::lock_guard<std::mutex> l(registryMutex_);
+    running_ = running;
+    if (!running) streams_.clear();
+}
+
+bool LiveStreamRegistry::ServerRunning()
+{
+    std::lock_guard<std::mutex> l(registryMutex_);
+    return running_;
+}
+
+void LiveStreamRegistry::AddLiveStream(const wxString& name, int bitrate)
+{
+    std::lock_guard<std::mutex> l(registryMutex_);
+    if (!running_) return;
+    auto s = std::make_shared<Stream>();
+    s->name = name;
+    s->bitrate = bitrate;
+    streams_.push_back(std::move(s));
+}
+
+void LiveStreamRegistry::RemoveLiveStream(const wxString& name)
+{
+    std::lock_guard<std::mutex> l(registryMutex_);
+    if (!running_) return;
+    streams_.erase(std::remove_if(streams_.begin(), streams_.end(),
+                                  [&](const std::shared_ptr<Stream>& s) { return s->name == name; }),
+                   streams_.end());
+}
+
+std::shared_ptr<LiveStreamRegistry::Stream> LiveStreamRegistry::Find(const wxString& name)
+{
+    std::lock_guard<std::mutex> l(registryMutex_);
+    for (auto& s : streams_)
+        if (s->name == name) return s;
+    return nullptr;
+}
+
+int LiveStreamRegistry::HasLiveStream(const wxString& name) { return Find(name) ? 1 : 0; }
+
+void LiveStreamRegistry::SetLiveStreamSize(const wxString& name, int width, int height)
+{
+    std::lock_guard<std::mutex> l(registryMutex_);
+    for (auto& s : streams_) {
+        if (s->name != name) continue;
+        std::lock_guard<std::mutex> sl(s->lock);
+        s->width = width;
+        s->height = height;
+    }
+}
+
+void LiveStreamRegistry::PushLiveFrame(const wxString& name, const unsigned char* pixels, int width,
+                                       int height)
+{
+    std::shared_ptr<Stream> s = Find(name);
+    if (!s) return;
+    std::lock_guard<std::mutex> sl(s->lock);
+    if (s->client) s->client->Encode(pixels, width, height);
+}
+
+bool LiveStreamRegistry::AttachClient(const wxString& name, std::shared_ptr<LiveFrameSink> sink)
+{
+    std::shared_ptr<Stream> s = Find(name);
+    if (!s) return false;
+    std::lock_guard<std::mutex> sl(s->lock);
+    s->client = std::move(sink);
+    return true;
+}
+
+void LiveStreamRegistry::DetachClient(const wxString& name)
+{
+    std::shared_ptr<Stream> s = Find(name);
+    if (!s) return;
+    std::lock_guard<std::mutex> sl(s->lock);
+    s->client.reset();
+}
+
+bool LiveStreamRegistry::StreamSettings(const wxString& name, int& width, int& height, int& bitrate)
+{
+    std::shared_ptr<Stream> s = Find(name);
+    if (!s) return false;
+    std::lock_guard<std::mutex> sl(s->lock);
+    width = s->width;
+    height = s->height;
+    bitrate = s->bitrate;
+    return true;
+}

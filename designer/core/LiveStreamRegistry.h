@@ -1,0 +1,48 @@
+#pragma once
+// The live stream registry behind the RTSP server: named streams with their bit rate and
+// picture size, fed by PushLiveFrame and encoded only while a client session is active.
+#include <memory>
+#include <mutex>
+#include <vector>
+#include <wx/string.h>
+#include "DorvApi.h"
+
+// The encoder of one client session.
+class LiveFrameSink {
+public:
+    virtual ~LiveFrameSink() = default;
+    virtual void Encode(const unsigned char* pixels, int width, int height) = 0;
+};
+
+class DORV_API LiveStreamRegistry {
+public:
+    void SetServerRunning(bool running);
+    bool ServerRunning();
+
+    void AddLiveStream(const wxString& name, int bitrate);
+    void RemoveLiveStream(const wxString& name);
+    int HasLiveStream(const wxString& name);
+    void SetLiveStreamSize(const wxString& name, int width, int height);
+    void PushLiveFrame(const wxString& name, const unsigned char* pixels, int width, int height);
+
+    // Client sessions (the RTSP server's side). Attach gives the first stream of that name a
+    // session encoder; false when no such stream is registered.
+    bool AttachClient(const wxString& name, std::shared_ptr<LiveFrameSink> sink);
+    void DetachClient(const wxString& name);
+    // Size and bit rate the next client's encoder of that stream would take.
+    bool StreamSettings(const wxString& name, int& width, int& height, int& bitrate);
+
+private:
+    struct Stream {
+        wxString name;
+        int bitrate = 0;
+        int width = 640, height = 480;
+        std::mutex lock;
+        std::shared_ptr<LiveFrameSink> client;
+    };
+    std::shared_ptr<Stream> Find(const wxString& name);
+
+    std::mutex registryMutex_;
+    bool running_ = false;
+    std::vector<std::shared_ptr<Stream>> streams_;
+};

@@ -1,0 +1,12 @@
+dorv_add_gtest(dorv_pipeline_units
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MotionDetectorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PackageQueueTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SearchWindowTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FrameConversionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LaneCropTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LprCsvLogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LaneOverlayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LiveStreamRegistryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DispatchSummaryTest.cpp
+  LIBS dorv_core)
