@@ -11,4 +11,12 @@ set(DORV_PIPELINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NetVideoServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LiveStreamRegistry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DispatchSummary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PipelineClock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LaneOutput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LaneStep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LPRThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GrabThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoardThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProjectTexts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProjectRunControl.cpp
 )
