@@ -10,3 +10,11 @@ dorv_add_gtest(dorv_pipeline_units
     ${CMAKE_CURRENT_LIST_DIR}/LiveStreamRegistryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DispatchSummaryTest.cpp
   LIBS dorv_core)
+
+# Tests that drive the pipeline with the recording fake plug-ins.
+dorv_add_gtest(dorv_pipeline_lanes
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LaneStepTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LaneOutputTest.cpp
+  LIBS dorv_core dorv_fakes_control
+  DEPENDS dorv_fakes)
