@@ -9,12 +9,20 @@ protected:
         PipelineFixture::SetUp();
         AddLane(3, "L3");
         AddIntegrator(1, "Int1");
-        AddProcessor(1, "P1", "Int1");
+        p1 = InstanceOf(AddProcessor(1, "P1", "Int1"));
         AddProcessor(2, "P2", "int1");   // differs in letter case only
-        AddProcessor(3, "P3", "Int1");
+        p3 = InstanceOf(AddProcessor(3, "P3", "Int1"));
         TheProject.siteSettings.placeName = "Site";
         TheProject.siteSettings.placeId = 42;
     }
+    // The journal's number of a processor's fake.
+    static int InstanceOf(PostProcessor& p)
+    {
+        p.plugin->GetSettings(0);
+        return FakeJournal::CallsOf("processor", "GetSettings").back().instance;
+    }
+    int p1 = 0, p3 = 0;
+
     static std::vector<std::string> Transits()
     {
         std::vector<std::string> out;
@@ -48,16 +56,16 @@ TEST_F(LaneOutputTest, SummaryFieldsDecideWhatTheProcessorsGet)
     for (const Case& c : cases) {
         FakeJournal::Clear();
         FakeScript::SetIntegratorSummary(c.summary);
-        mainWindow.Messages(ID_LPR_RESULT);
         const size_t before = mainWindow.Messages(ID_LPR_RESULT).size();
         SendLPRResult(LaneRef{3, false}, Read(), 1, LPRPackage());
         EXPECT_EQ("AB123CD 1 2 3 4 15 -1 77 <CLAB>I<\\CLAB>",
                   FakeJournal::CallsOf("integrator", "ProcessResult").at(0).args);
         const std::vector<std::string> got = Transits();
-        // processors P1 and P3 (instances counted after the prototype), never P2
+        // processors P1 and P3 in list order, never P2
         ASSERT_EQ(c.transits.empty() ? 0u : 2u, got.size()) << c.summary;
-        for (const std::string& t : got) {
-            EXPECT_EQ(0u, t.find("2:"));
+        if (!got.empty()) {
+            EXPECT_EQ(std::to_string(p1) + ":", got[0].substr(0, got[0].find(':') + 1));
+            EXPECT_EQ(std::to_string(p3) + ":", got[1].substr(0, got[1].find(':') + 1));
         }
         for (size_t i = 0; i < got.size(); ++i) {
             const std::string args = got[i].substr(got[i].find(':') + 1);

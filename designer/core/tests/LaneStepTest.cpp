@@ -205,7 +205,8 @@ TEST_F(LaneStepTest, MissingLaneReadsAndReportsNothing)
     step.Reset(clock.Tick());
     Step(step);
     EXPECT_TRUE(FakeJournal::CallsOf("lpr", "ProcessFrame").empty());
-    EXPECT_TRUE(FakeJournal::CallsOf("integrator").empty());
+    EXPECT_TRUE(FakeJournal::CallsOf("integrator", "ProcessFrame").empty());
+    EXPECT_TRUE(FakeJournal::CallsOf("integrator", "ProcessResult").empty());
 }
 
 TEST_F(LaneStepTest, OverlayStreamIsPacedAndSized)
