@@ -42,6 +42,7 @@ public:
 
     bool sceneOnly() const { return sceneOnly_.load(); }
     size_t QueuedPackages() { return queue_.Size(); }
+    PackageQueue& Queue() { return queue_; }
     unsigned StepsDone() const { return steps_.load(); }
 
 private:

@@ -18,3 +18,13 @@ dorv_add_gtest(dorv_pipeline_lanes
     ${CMAKE_CURRENT_LIST_DIR}/LaneOutputTest.cpp
   LIBS dorv_core dorv_fakes_control
   DEPENDS dorv_fakes)
+
+dorv_add_gtest(dorv_pipeline_threads
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/LPRThreadTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GrabThreadTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoardThreadTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProjectTextsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunControlTest.cpp
+  LIBS dorv_core dorv_fakes_control
+  DEPENDS dorv_fakes)

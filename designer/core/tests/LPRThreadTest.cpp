@@ -1,0 +1,102 @@
+#include <chrono>
+#include <thread>
+#include "LPRThread.h"
+#include "PipelineFixture.h"
+
+namespace {
+class LPRThreadTest : public PipelineFixture {
+protected:
+    void SetUp() override
+    {
+        PipelineFixture::SetUp();
+        AddIntegrator(1, "Int1");
+    }
+    static LprThreadSettings Settings(int bufferLen)
+    {
+        LprThreadSettings s;
+        s.bufferLen = bufferLen;
+        s.minCharHeight = 12;
+        s.maxCharHeight = 40;
+        s.laneId = 1;
+        s.laneName = "L1";
+        return s;
+    }
+    // Waits (without a time limit of its own: ctest's applies) until pred holds.
+    template <class Pred>
+    static void WaitFor(Pred pred)
+    {
+        while (!pred()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    static int Add(LPRThread& t, int w, int h)
+    {
+        std::vector<unsigned char> px(static_cast<size_t>(w) * h * 3, 60);
+        return t.AddLPRPackage(px.data(), w, h);
+    }
+    ManualClock clock;
+};
+}
+
+TEST_F(LPRThreadTest, StepsQueuedCropsInOrderAndStopsItsPluginOnDelete)
+{
+    Lane& lane = AddLane(1, "L1");
+    lane.UseTemplate = 1;
+    LPRThread t(Settings(3), clock);
+    EXPECT_EQ(1, Add(t, 32, 24));
+    EXPECT_EQ(1, Add(t, 36, 24));
+    EXPECT_EQ(1, Add(t, 40, 24));
+    EXPECT_EQ(0, Add(t, 44, 24)) << "the newest crop is dropped when the queue is full";
+    t.Run();
+    WaitFor([&] { return t.StepsDone() == 3; });
+    testing::internal::CaptureStdout();
+    t.Delete();
+    EXPECT_EQ("Close LPR PLUGIN\nLPR THREAD CLOSED\n", testing::internal::GetCapturedStdout());
+
+    std::vector<std::string> frames;
+    for (const FakeCall& c : FakeJournal::CallsOf("integrator", "ProcessFrame")) frames.push_back(c.args.substr(0, 5));
+    EXPECT_EQ((std::vector<std::string>{"32x24", "36x24", "40x24"}), frames);
+    const std::vector<FakeCall> lpr = FakeJournal::CallsOf("lpr");
+    ASSERT_GE(lpr.size(), 2u);
+    EXPECT_EQ("Start", lpr.front().op);
+    EXPECT_EQ("12 40 " + tmp.path() + "/templates.xml 1", lpr.front().args);
+    EXPECT_EQ("Stop", lpr.back().op);
+    EXPECT_EQ(0u, t.QueuedPackages());
+    EXPECT_FALSE(t.sceneOnly());
+}
+
+TEST_F(LPRThreadTest, WithoutPluginTheLaneOnlyQueuesAndStopsSilently)
+{
+    Lane& lane = AddLane(1, "L1");
+    lane.lprlib = "NoSuchReader";
+    LPRThread t(Settings(2), clock);
+    t.Run();
+    EXPECT_EQ(1, Add(t, 32, 24));
+    EXPECT_EQ(1, Add(t, 32, 24));
+    EXPECT_EQ(0, Add(t, 32, 24));
+    testing::internal::CaptureStdout();
+    t.Delete();
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(2u, t.QueuedPackages());
+    EXPECT_TRUE(FakeJournal::CallsOf("lpr").empty());
+    EXPECT_TRUE(FakeJournal::CallsOf("integrator", "ProcessFrame").empty());
+}
+
+TEST_F(LPRThreadTest, SceneOnlyPluginMarksTheLaneForItsLife)
+{
+    AddLane(1, "L1");
+    FakeScript::SetLprStartResult(1);
+    LPRThread t(Settings(2), clock);
+    t.Run();
+    WaitFor([&] { return !FakeJournal::CallsOf("lpr", "Start").empty(); });
+    EXPECT_EQ(1, Add(t, 32, 24));
+    WaitFor([&] { return t.StepsDone() == 1; });
+    EXPECT_TRUE(t.sceneOnly());
+    t.Delete();
+    EXPECT_EQ("32x24 d8 L1 <VIEWMARK>", FakeJournal::CallsOf("integrator", "ProcessFrame").at(0).args);
+}
+
+TEST(LaneRate, OneDecimalOfFramesPerSecond)
+{
+    EXPECT_EQ("Lane L1 FPS:0.4\n", FormatLaneRate("L1", 12, 30001));
+    EXPECT_EQ("Lane Gate FPS:25.0\n", FormatLaneRate("Gate", 750, 30000));
+    EXPECT_EQ("Lane Gate FPS:0.0\n", FormatLaneRate("Gate", 5, 0));
+}
