@@ -28,3 +28,8 @@ dorv_add_gtest(dorv_pipeline_threads
     ${CMAKE_CURRENT_LIST_DIR}/RunControlTest.cpp
   LIBS dorv_core dorv_fakes_control
   DEPENDS dorv_fakes)
+
+dorv_add_gtest(dorv_pipeline_end_to_end
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PipelineEndToEndTest.cpp
+  LIBS dorv_core dorv_fakes_control
+  DEPENDS dorv_fakes)
