@@ -33,11 +33,16 @@ void ConvertUyvyToRgb(const unsigned char* src, size_t count, unsigned char* dst
 bool ConvertFrame(const unsigned char* frame, int width, int height, int bytesPerPixel,
                   std::vector<unsigned char>& scratch, cv::Mat& picture)
 {
-    picture.release();
-    if (!frame || width <= 0 || height <= 0 || bytesPerPixel < 1 || bytesPerPixel > 4) return false;
+    if (!frame || width <= 0 || height <= 0 || bytesPerPixel < 1 || bytesPerPixel > 4) {
+        picture.release();
+        return false;
+    }
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     // Both the camera's frame and our 3-byte picture must be addressable with int steps.
-    if (pixels * 4 > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+    if (pixels * 4 > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        picture.release();
+        return false;
+    }
     const size_t n = static_cast<size_t>(pixels);
 
     picture.create(height, width, CV_8UC3);

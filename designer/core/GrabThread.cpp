@@ -69,6 +69,7 @@ void GrabThread::Entry()
     }
     convertBuffer_.clear();
     convertBuffer_.shrink_to_fit();
+    picture_.release();
 }
 
 bool GrabThread::RunCycle()
@@ -90,11 +91,10 @@ bool GrabThread::RunCycle()
         frameCount_ = 0;
     }
     lastFrameNo_ = frameNo_;
-    cv::Mat picture;
-    if (ConvertFrame(frame, width, height, bpp, convertBuffer_, picture)) {
-        FeedStream(picture);
-        DispatchFrameToLanes(cameraName, picture);
-        FillViewRing(picture);
+    if (ConvertFrame(frame, width, height, bpp, convertBuffer_, picture_)) {
+        FeedStream(picture_);
+        DispatchFrameToLanes(cameraName, picture_);
+        FillViewRing(picture_);
     }
     camera->EndGrab();
     return true;

@@ -52,6 +52,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::vector<unsigned char> convertBuffer_;
+    cv::Mat picture_;   // reused from frame to frame while its size stays (nothing keeps it past a cycle)
     std::uint32_t nextStreamTick_ = 0;
     std::uint32_t fpsReportTick_ = 0;
     unsigned frameCount_ = 0;

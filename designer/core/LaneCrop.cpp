@@ -44,16 +44,7 @@ cv::Mat MaskedCrop(const cv::Mat& source, const cv::Mat& mask, int x, int y, int
     if (y + height > source.rows) height = source.rows - y - 1;
     if (width < 2 || height < 2) return cv::Mat();
     if (mask.cols < width || mask.rows < height) return cv::Mat();   // the mask covers the plan's size
-    cv::Mat crop(height, width, source.type());
-    const size_t px = source.elemSize();
-    for (int r = 0; r < height; ++r) {
-        const unsigned char* s = source.ptr<unsigned char>(y + r) + static_cast<size_t>(x) * px;
-        const unsigned char* m = mask.ptr<unsigned char>(r);
-        unsigned char* d = crop.ptr<unsigned char>(r);
-        for (int c = 0; c < width; ++c, s += px, d += px) {
-            if (m[c]) std::copy(s, s + px, d);
-            else std::fill(d, d + px, 0);
-        }
-    }
+    cv::Mat crop = cv::Mat::zeros(height, width, source.type());
+    source(cv::Rect(x, y, width, height)).copyTo(crop, mask(cv::Rect(0, 0, width, height)));
     return crop;
 }
