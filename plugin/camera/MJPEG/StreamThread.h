@@ -41,6 +41,7 @@ public:
 
     // Connections made so far (for the host's diagnostics and tests).
     int connections() const { return connections_.load(); }
+    bool stopping() const { return stop_.load(); }
 
 private:
     void Entry();
