@@ -11,17 +11,20 @@ namespace camtest {
 
 // Time moves by the slept amount and by Advance; a sleep takes only a fiftieth of its
 // length in real time, so retry waits pass quickly without spinning.
+// With advanceOnSleep false only Advance moves it, for gates measured against the clock.
 class FastClock : public Clock {
 public:
+    explicit FastClock(bool advanceOnSleep = true) : advanceOnSleep_(advanceOnSleep) {}
     std::uint32_t Tick() override { return now_.load(); }
     void SleepMs(unsigned ms) override
     {
         std::this_thread::sleep_for(std::chrono::microseconds(ms * 20));
-        now_ += ms;
+        if (advanceOnSleep_) now_ += ms;
     }
     void Advance(std::uint32_t ms) { now_ += ms; }
 
 private:
+    bool advanceOnSleep_;
     std::atomic<std::uint32_t> now_{1000};
 };
 
