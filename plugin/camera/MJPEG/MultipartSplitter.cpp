@@ -41,11 +41,12 @@ MultipartSplitter::Part MultipartSplitter::Next(const unsigned char** body, std:
     nextPart_ = static_cast<std::size_t>(second - buf_.data());
 
     // The header ends at the first empty line that starts 14 to 199 bytes into the part.
-    const unsigned char* from = first + 14;
-    const unsigned char* last = first + 199;   // last allowed start of CR LF CR LF
-    const unsigned char* limit = second;       // the empty line must end before the boundary
-    if (last + 4 < limit) limit = last + 4;
-    const unsigned char* eol = Find(from, limit, "\r\n\r\n", 4);
+    // Offsets, not pointers: the window may reach past the held data.
+    const std::size_t from = static_cast<std::size_t>(first - start) + 14;
+    std::size_t limit = static_cast<std::size_t>(second - start);   // the empty line ends before the boundary
+    const std::size_t windowEnd = static_cast<std::size_t>(first - start) + 199 + 4;   // starts at 199 at the latest
+    if (windowEnd < limit) limit = windowEnd;
+    const unsigned char* eol = from < limit ? Find(start + from, start + limit, "\r\n\r\n", 4) : nullptr;
     if (!eol) return Part::Skipped;
     *body = eol + 4;
     *size = static_cast<std::size_t>(second - (eol + 4));

@@ -22,18 +22,31 @@ extern char** environ;
 
 namespace camtest {
 
-// A port the kernel just handed out on 127.0.0.1 (bind port 0).
+// A free port on 127.0.0.1 below the ephemeral range. A port from that range could be
+// taken by a client's own retries while nothing listens there (a TCP self-connect), which
+// would keep a restarted peer from binding it.
 inline int FreePort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    int low = 32768;
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    range >> low;
+    if (low <= 12000) low = 65536;   // unusual range: use the ports above it instead
+    static unsigned seed = static_cast<unsigned>(getpid()) * 7919u +
+                           static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        seed = seed * 1103515245u + 12345u;
+        const int span = low < 65536 ? low - 10000 : 20000;
+        const int port = (low < 65536 ? 10000 : 40000) + static_cast<int>((seed >> 8) % static_cast<unsigned>(span));
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        if (ok) return port;
+    }
+    return 0;
 }
 
 // True when something listens on the TCP port (read from /proc, without connecting:

@@ -16,6 +16,12 @@
 #include "PeerProcess.h"
 #include "TestClocks.h"
 
+// GStreamer and GLib keep some one-time allocations for the life of the process.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\nleak:libgstreamer-1.0.so\nleak:libgobject-2.0.so\n";
+}
+
 namespace {
 
 using camtest::WaitFor;
