@@ -16,7 +16,8 @@ PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)
 
 work=$(mktemp -d /tmp/dorvane-services.XXXXXX)
 chmod 755 "$work"
-pgdata="$work/pgdata"
+pgrun="$work/pg"          # owned by the server's user: socket and log
+pgdata="$pgrun/data"
 port=${DORV_TEST_PGPORT:-5432}
 dbuser=dorvtest
 dbpass=${DORV_TEST_DB_PASSWORD:-dorvtest-pw}
@@ -42,27 +43,23 @@ if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
 fi
 
 mkdir -p "$pgdata"
-# As root the server runs as postgres, which writes its log and socket into $work.
-[ "$(id -u)" -eq 0 ] && chown postgres:postgres "$work" "$pgdata"
-pwfile="$work/pw"
-printf '%s\n' "$dbpass" > "$pwfile"
-[ "$(id -u)" -eq 0 ] && chown postgres "$pwfile"
+[ "$(id -u)" -eq 0 ] && chown -R postgres:postgres "$pgrun"
 as_pg "$PGBIN/initdb" -D "$pgdata" -U postgres -A trust --auth-host=scram-sha-256 \
   --encoding=UTF8 --locale=C.UTF-8 >"$work/initdb.log" 2>&1 \
   || { cat "$work/initdb.log" >&2; exit 1; }
 cat >> "$pgdata/postgresql.conf" <<CONF
 listen_addresses = '127.0.0.1'
 port = $port
-unix_socket_directories = '$work'
+unix_socket_directories = '$pgrun'
 fsync = off
 synchronous_commit = off
 full_page_writes = off
 max_connections = 200
 CONF
-as_pg "$PGBIN/pg_ctl" -D "$pgdata" -l "$work/postgres.log" -w -t 60 start >/dev/null \
-  || { cat "$work/postgres.log" >&2; exit 1; }
+as_pg "$PGBIN/pg_ctl" -D "$pgdata" -l "$pgrun/postgres.log" -w -t 60 start >/dev/null \
+  || { cat "$pgrun/postgres.log" >&2; exit 1; }
 
-psql_admin() { as_pg psql -h "$work" -p "$port" -U postgres -v ON_ERROR_STOP=1 -q "$@"; }
+psql_admin() { as_pg psql -h "$pgrun" -p "$port" -U postgres -v ON_ERROR_STOP=1 -q "$@"; }
 psql_admin -d postgres -c "CREATE ROLE $dbuser LOGIN PASSWORD '$dbpass'"
 # A second login whose password holds the connection-string separators.
 quser=dorvquote
