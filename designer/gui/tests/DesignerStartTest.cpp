@@ -179,6 +179,8 @@ TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
     char tmpl[] = "/tmp/dorv-designer-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
+    const std::vector<std::string> plugins = BuiltPlugins();
+    ASSERT_FALSE(plugins.empty()) << "no plug-in in " << DORV_BIN_DIR << "/plugin";
 
     for (const char* switchArg : {"", "-dbg"}) {
         SCOPED_TRACE(switchArg);
@@ -209,7 +211,7 @@ TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
 
         // The scans ran before the window was shown; plug-ins stay loaded once found.
         const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
-        for (const std::string& plugin : BuiltPlugins()) EXPECT_NE(maps.find(plugin), std::string::npos) << plugin;
+        for (const std::string& plugin : plugins) EXPECT_NE(maps.find(plugin), std::string::npos) << plugin;
 
         SendClose(dpy, w);
         XCloseDisplay(dpy);
