@@ -32,8 +32,8 @@ bool DorvaneApp::OnInit()
 
 int DorvaneApp::OnExit()
 {
-    // The toolkit's own clean-up follows when OnExit returns.
     std::printf("EXIT APP");
     std::fflush(stdout);
+    wxApp::CleanUp();
     return 0;
 }
