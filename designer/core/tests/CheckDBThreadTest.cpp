@@ -10,6 +10,7 @@
 
 #include "CheckDBThread.h"
 #include "DbTestSettings.h"
+#include "HangUpServer.h"
 #include "MessageIds.h"
 #include "Project.h"
 
@@ -108,8 +109,10 @@ TEST_F(CheckDBThreadTest, ReportsEachChangeOnce)
 {
     DORV_REQUIRE_TEST_DB();
     const SiteSettings reachable = TestSiteSettings();
+    HangUpServer unusable(TestDbPort());
+    ASSERT_FALSE(unusable.address().empty());
     SiteSettings closed = reachable;
-    closed.dbServer = "127.0.0.2"; // loopback, but the server listens on 127.0.0.1 only
+    closed.dbServer = unusable.address();
     Start();
     WaitTests(2);
     SetServer(reachable);

@@ -4,12 +4,7 @@
 #include <string>
 
 #include "ItemRecords.h"
-
-#define DORV_REQUIRE_TEST_DB()                                                              \
-    do {                                                                                    \
-        if (!std::getenv("DORV_TEST_SERVICES"))                                             \
-            GTEST_SKIP() << "needs the test database: run under scripts/test-services.sh";  \
-    } while (0)
+#include "TestDatabase.h"
 
 inline wxString TestEnvValue(const char* name)
 {

@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 
+#include "HangUpServer.h"
 #include "TestDatabase.h"
 #include "odbccore.h"
 
@@ -88,11 +89,12 @@ TEST_F(ODBCConnectionDb, RefusedLoginsFail)
     const std::string server = TestEnv("DORV_TEST_DB_SERVER");
     const std::string user = TestEnv("DORV_TEST_DB_USER");
     const std::string password = TestEnv("DORV_TEST_DB_PASSWORD");
+    HangUpServer unusable(TestDbPort());
+    ASSERT_FALSE(unusable.address().empty());
     const struct { const char* what; std::string connection; } cases[] = {
         {"wrong password", TestConnectionString(server, user, password + "x")},
         {"unknown user", TestConnectionString(server, "nobody_here", password)},
-        // Nothing listens there: 127.0.0.2 is loopback, the server binds 127.0.0.1 only.
-        {"closed port", TestConnectionString("127.0.0.2", user, password)},
+        {"host that hangs up", TestConnectionString(unusable.address(), user, password)},
     };
     for (const auto& c : cases) {
         ODBCConnection conn;
