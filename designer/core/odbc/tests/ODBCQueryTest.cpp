@@ -76,6 +76,7 @@ TEST_F(ODBCQueryDb, FirstRowIsReadableAtOnce)
     ASSERT_TRUE(q.GetString(1, name, sizeof name));
     EXPECT_EQ(id, 5);
     EXPECT_STREQ(name, "AB123CD");
+    EXPECT_EQ(q.GetColumnSize(1), 20); // varchar(20)
     EXPECT_FALSE(q.MoveNext());
     EXPECT_TRUE(q.IsEOF());
     EXPECT_FALSE(q.IsBOF());
