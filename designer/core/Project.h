@@ -125,10 +125,12 @@ public:
     void Clear();
 
     // Create the item's plug-in instance by type, configure, start and file it.
+    // AddBoard takes BoardsMutex: the caller must not hold it.
     int AddBoard(std::int32_t id, wxString name, wxString type, wxString settings);
     int AddTrigger(std::int32_t id, wxString name, wxString type, wxString settings);
 
-    // Record files in projectFolder.
+    // Record files in projectFolder. A damaged file is refused whole (-1, nothing added).
+    // SaveLane takes LanesMutex and SaveBoard BoardsMutex: callers must not hold them.
     void SaveLane();
     int SaveBoard();
     int SaveTrigger();

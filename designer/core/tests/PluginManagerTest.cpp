@@ -19,7 +19,15 @@ bool IsLoaded(const std::string& path)
 
 class PluginManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { FakeJournal::Clear(); FakeScript::Reset(); }
+    void SetUp() override
+    {
+        FakeJournal::Clear();
+        FakeScript::Reset();
+        base = FakeJournal::LiveObjects();   // objects of earlier tests of this process
+    }
+    // Fakes made by this test and still alive.
+    int Live() const { return FakeJournal::LiveObjects() - base; }
+    int base = 0;
     TempDir dir;
     LogCapture log;
 };
@@ -102,7 +110,7 @@ TEST_F(PluginManagerTest, SecondScanAppendsAnotherPrototypePerLibrary)
     manager.LoadPlugin();
     ASSERT_EQ(manager.GetCount(), 2u);
     EXPECT_NE(manager.GetPrototype(0), manager.GetPrototype(1));
-    EXPECT_EQ(FakeJournal::LiveObjects(), 2);
+    EXPECT_EQ(Live(), 2);
 }
 
 TEST_F(PluginManagerTest, CreatorsMakeNewInstancesOfScannedTypes)
@@ -116,7 +124,7 @@ TEST_F(PluginManagerTest, CreatorsMakeNewInstancesOfScannedTypes)
     project->boardManager.LoadPlugin();
     project->triggerManager.LoadPlugin();
     project->lprManager.InitList();
-    const int prototypes = FakeJournal::LiveObjects();
+    const int prototypes = Live();
     ASSERT_EQ(prototypes, 6);
 
     CameraPlugin* camera = project->cameraManager.CreateCamera("FakeCamera");
@@ -127,7 +135,7 @@ TEST_F(PluginManagerTest, CreatorsMakeNewInstancesOfScannedTypes)
     EXPECT_NE(project->boardManager.CreaBoardPlugin("FakeBoard"), nullptr);
     EXPECT_NE(project->triggerManager.CreaTriggerPlugin("FakeTrigger"), nullptr);
     EXPECT_NE(project->lprManager.GetLPRPlugin("FakeLPR"), nullptr);
-    EXPECT_EQ(FakeJournal::LiveObjects(), prototypes + 6);
+    EXPECT_EQ(Live(), prototypes + 6);
 }
 
 TEST_F(PluginManagerTest, TypeNamesThatAreNotScannedTypesLoadNothing)
@@ -163,13 +171,13 @@ TEST_F(PluginManagerTest, CreateCameraDoesNotLoadAFileThatIsNotThereOrNotScanned
     // Put there after the scan: its type is unknown to the manager.
     LinkPlugin(dir.path(), "camera", FakePath("camera"), "FakeCamera.so");
     EXPECT_EQ(manager.CreateCamera("FakeCamera"), nullptr);
-    EXPECT_EQ(FakeJournal::LiveObjects(), 0);
+    EXPECT_EQ(Live(), 0);
     manager.InitList();
-    ASSERT_EQ(FakeJournal::LiveObjects(), 1);
+    ASSERT_EQ(Live(), 1);
     // Scanned, then removed: the file test refuses it before any load.
     unlink((dir.path() + "/plugin/camera/FakeCamera.so").c_str());
     EXPECT_EQ(manager.CreateCamera("FakeCamera"), nullptr);
-    EXPECT_EQ(FakeJournal::LiveObjects(), 1);
+    EXPECT_EQ(Live(), 1);
 }
 
 TEST_F(PluginManagerTest, LookUpsMatchExactlyAndTheFirstScannedWins)
@@ -227,10 +235,10 @@ TEST_F(PluginManagerTest, LocalUplinkRestartAndClose)
     EXPECT_EQ(manager.RestartLocalUplinkProcessorPlugin(1, 2), 0);
     EXPECT_EQ(FakeJournal::Ops("processor", 1), (std::vector<std::string>{"SetSettings", "Start", "Stop"}));
     EXPECT_EQ(FakeJournal::CallsOf("processor", "Stop")[0].args, "LOCALUPLINK 0");
-    EXPECT_EQ(FakeJournal::LiveObjects(), 1);
+    EXPECT_EQ(Live(), 1);
     EXPECT_EQ(manager.CloseLocalUplinkProcessorPlugin(), 1);
     EXPECT_EQ(manager.LocalUplinkProcessor, nullptr);
-    EXPECT_EQ(FakeJournal::LiveObjects(), 0);
+    EXPECT_EQ(Live(), 0);
     EXPECT_EQ(FakeJournal::Ops("processor", 2), (std::vector<std::string>{"SetSettings", "Start", "Stop"}));
 }
 

@@ -22,6 +22,7 @@ protected:
     {
         FakeJournal::Clear();
         FakeScript::Reset();
+        base = FakeJournal::LiveObjects();   // objects of earlier tests of this process
         LinkAllFakes(dir.path());
         project->SetStartFolder(dir.wx());
     }
@@ -34,6 +35,7 @@ protected:
         project->triggerManager.LoadPlugin();
         FakeJournal::Clear();
     }
+    int base = 0;
     TempDir dir;
     LogCapture log;
     std::unique_ptr<Project> project = std::make_unique<Project>();
@@ -155,7 +157,7 @@ TEST_F(ProjectModelTest, RemovingACameraRemovesExactlyItsLanesThenStopsAndReleas
     ASSERT_EQ(p.lanes.GetCount(), 1u);
     EXPECT_EQ(p.lanes[0].name, "L2");
     EXPECT_EQ(FakeJournal::Ops("camera"), (std::vector<std::string>{"Stop", "Release"}));
-    EXPECT_EQ(FakeJournal::LiveObjects(), 6);   // stopped, not destroyed
+    EXPECT_EQ(FakeJournal::LiveObjects() - base, 6);   // stopped, not destroyed
     EXPECT_EQ(LanesMutex.TryLock(), wxMUTEX_NO_ERROR);
     LanesMutex.Unlock();
 

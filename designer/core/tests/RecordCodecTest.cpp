@@ -233,3 +233,19 @@ TEST(RecordCodec, DamagedFilesAreRefusedWhole)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordCodec, EmptyStoredPolygonAndEmptyTypeOfANewerLane)
+{
+    Bytes b;
+    b.i32(12).i32(1).str("C").i32(1).str("I").str("N").str("P").i32(100).i32(200).i32(300).i32(400).str("T")
+        .i32(0).i32(0).i32(0).i32(0).i32(20).str("").i32(1).i32(-1).i32(0).i32(10).i32(0).i32(0).i32(1000000).i32(0);
+    std::vector<Lane> lanes;
+    ASSERT_TRUE(DecodeLanes(b.data, lanes));
+    ASSERT_EQ(lanes.size(), 1u);
+    EXPECT_TRUE(lanes[0].lprlib.empty());   // no default for a stored empty type
+    EXPECT_EQ(lanes[0].shape, (ShapeList{{100, 200}, {300, 200}, {300, 400}, {100, 400}}));
+}
+
+}  // namespace
