@@ -11,22 +11,22 @@
 
 namespace {
 
-class PinnedTimeZone : public ::testing::Environment {
-public:
+// The stamp is local time: pin the zone so the table holds wherever the tests run.
+class FrameStamp : public ::testing::Test {
+protected:
     void SetUp() override
     {
         setenv("TZ", "Europe/Rome", 1);
         tzset();
     }
 };
-::testing::Environment* const tzEnv = ::testing::AddGlobalTestEnvironment(new PinnedTimeZone);
 
 struct StampCase {
     int year, month, day, hour, minute, second, ms;
     std::vector<unsigned> bytes;
 };
 
-TEST(FrameStamp, BytesFromLocalTime)
+TEST_F(FrameStamp, BytesFromLocalTime)
 {
     const StampCase cases[] = {
         {2014, 3, 5, 14, 7, 9, 250, {0xAA, 0xBB, 0x05, 0x02, 0x07, 0xDE, 0x0E, 0x07, 0x09, 0x00, 0xFA, 0x69}},
