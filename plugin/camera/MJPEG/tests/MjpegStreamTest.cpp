@@ -384,8 +384,9 @@ TEST_F(MjpegCamera, StopDuringTheRetryWaitEndsWithinOneStep)
         ASSERT_TRUE(clock.WaitSleeps(step));
         if (step < 3) clock.Release(1);
     }
+    StreamThread* reader = cam.reader();   // stays alive until the released step lets Stop join it
     auto stopped = std::async(std::launch::async, [&] { return cam.Stop(); });
-    ASSERT_TRUE(WaitFor([&] { return !cam.reader() || cam.reader()->stopping(); }));
+    ASSERT_TRUE(WaitFor([&] { return reader->stopping(); }));
     const int begun = clock.begun();
     clock.Release(1);   // the step in progress ends
     ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);

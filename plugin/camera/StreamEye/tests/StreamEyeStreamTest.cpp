@@ -216,4 +216,24 @@ TEST(StreamEyeCamera, SilentServerIsInterruptedAfterFiveSecondsAndRetried)
     EXPECT_NE(err.find("Uri not found, wait 30 sec\n"), std::string::npos) << err;
 }
 
+TEST(StreamEyeCamera, StopDuringTheTenSecondWaitEndsWithinOneStep)
+{
+    camtest::GateClock clock;
+    MyCamera cam(clock);
+    // Nothing listens there: the open fails at once and the reader begins its 10 s wait.
+    cam.SetSettings(Answer("rtsp://127.0.0.1:" + std::to_string(camtest::FreePort()) + "/x", "u", "p", 25));
+    cam.Start(nullptr);
+    for (int step = 1; step <= 4; ++step) {   // the start pause, then into the wait
+        ASSERT_TRUE(clock.WaitSleeps(step));
+        if (step < 4) clock.Release(1);
+    }
+    H264Client* reader = cam.reader();   // stays alive until the released step lets Stop join it
+    auto stopped = std::async(std::launch::async, [&] { return cam.Stop(); });
+    ASSERT_TRUE(WaitFor([&] { return reader->stopping(); }));
+    const int begun = clock.begun();
+    clock.Release(1);
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(clock.begun(), begun) << "the reader slept again after the stop request";
+}
+
 }  // namespace
