@@ -7,10 +7,12 @@
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
-// GStreamer and GLib keep some one-time allocations for the life of the process.
+// GStreamer and GLib keep some one-time allocations for the life of the process, and so
+// does the camera manager with its prototypes.
 extern "C" __attribute__((used, visibility("default"))) inline const char* __lsan_default_suppressions()
 {
-    return "leak:libglib-2.0.so\nleak:libgstreamer-1.0.so\nleak:libgobject-2.0.so\n";
+    return "leak:libglib-2.0.so\nleak:libgstreamer-1.0.so\nleak:libgobject-2.0.so\n"
+           "leak:PluginManager<CameraPlugin>::LoadAndCreate\n";
 }
 
 namespace camtest {
