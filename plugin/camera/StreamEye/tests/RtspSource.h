@@ -21,7 +21,8 @@ namespace camtest {
 // test can change while it streams.
 class RtspSource {
 public:
-    RtspSource()
+    // With a user, the stream is served only to a client that answers Basic authentication.
+    explicit RtspSource(const std::string& user = "", const std::string& password = "")
     {
         gst_init(nullptr, nullptr);
         ctx_ = g_main_context_new();
@@ -38,6 +39,22 @@ public:
             "! rtph264pay name=pay0 pt=96 config-interval=1 )");
         gst_rtsp_media_factory_set_shared(factory, TRUE);
         g_signal_connect(factory, "media-configure", G_CALLBACK(&RtspSource::OnMedia), this);
+        if (!user.empty()) {
+            GstRTSPAuth* auth = gst_rtsp_auth_new();
+            gchar* basic = gst_rtsp_auth_make_basic(user.c_str(), password.c_str());
+            GstRTSPToken* token =
+                gst_rtsp_token_new(GST_RTSP_TOKEN_MEDIA_FACTORY_ROLE, G_TYPE_STRING, "viewer", nullptr);
+            gst_rtsp_auth_add_basic(auth, basic, token);
+            g_free(basic);
+            gst_rtsp_token_unref(token);
+            gst_rtsp_server_set_auth(server_, auth);
+            g_object_unref(auth);
+            GstRTSPPermissions* perms = gst_rtsp_permissions_new();
+            gst_rtsp_permissions_add_role(perms, "viewer", GST_RTSP_PERM_MEDIA_FACTORY_ACCESS, G_TYPE_BOOLEAN, TRUE,
+                                          GST_RTSP_PERM_MEDIA_FACTORY_CONSTRUCT, G_TYPE_BOOLEAN, TRUE, nullptr);
+            gst_rtsp_media_factory_set_permissions(factory, perms);
+            gst_rtsp_permissions_unref(perms);
+        }
         gst_rtsp_mount_points_add_factory(mounts, "/cam", factory);
         g_object_unref(mounts);
         sourceId_ = gst_rtsp_server_attach(server_, ctx_);

@@ -216,6 +216,36 @@ TEST(StreamEyeCamera, SilentServerIsInterruptedAfterFiveSecondsAndRetried)
     EXPECT_NE(err.find("Uri not found, wait 30 sec\n"), std::string::npos) << err;
 }
 
+TEST(StreamEyeCamera, CredentialsWithReservedCharactersReachTheServer)
+{
+    const std::string password = "p@ss:w/rd %";
+    camtest::RtspSource source("cam viewer", password);
+    struct Case {
+        const char* password;
+        bool frames;
+    };
+    const Case cases[] = {{"wrong", false}, {password.c_str(), true}};
+    for (const Case& c : cases) {
+        camtest::FastClock clock;
+        MyCamera cam(clock);
+        cam.SetSettings(Answer(source.url(), "cam viewer", c.password, 25));
+        testing::internal::CaptureStderr();
+        cam.Start(nullptr);
+        if (c.frames) {
+            EXPECT_TRUE(WaitFor([&] { return Grab(cam).data != nullptr; }));
+        } else {
+            // Refused: the reader waits and opens again, and never publishes a picture.
+            EXPECT_TRUE(WaitFor([&] { return cam.reader()->connections() >= 2; }));
+            EXPECT_EQ(Grab(cam).data, nullptr);
+        }
+        cam.Stop();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("Uri not found") != std::string::npos, !c.frames) << err;
+        EXPECT_EQ(err.find("p@ss"), std::string::npos) << err;
+        EXPECT_EQ(err.find("p%40ss"), std::string::npos) << err;
+    }
+}
+
 TEST(StreamEyeCamera, StopDuringTheTenSecondWaitEndsWithinOneStep)
 {
     camtest::GateClock clock;
