@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <future>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <openssl/evp.h>
 #include <wx/base64.h>
 
 #include "MyCamera.h"
@@ -86,7 +88,11 @@ std::string JpegWithExif(int w, int h, const std::string& dateTime, const std::s
 // A camera that does what a test tells it: one streaming client at a time.
 class StagedCamera {
 public:
-    explicit StagedCamera(std::string requiredAuth = "") : auth_(std::move(requiredAuth))
+    // authorized: whether a request may have the stream; challenge: the WWW-Authenticate
+    // header sent with the 401 answer otherwise.
+    using Authorizer = std::function<bool(const std::string& request)>;
+    explicit StagedCamera(Authorizer authorized = nullptr, std::string challenge = "")
+        : authorized_(std::move(authorized)), challenge_(std::move(challenge))
     {
         listen_ = socket(AF_INET, SOCK_STREAM, 0);
         const int on = 1;
@@ -156,10 +162,9 @@ private:
                 std::lock_guard<std::mutex> l(m_);
                 request_ = req;
             }
-            if (!auth_.empty() && req.find("Authorization: Basic " + auth_ + "\r\n") == std::string::npos) {
-                const std::string deny =
-                    "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"cam\"\r\n"
-                    "Content-Length: 0\r\nConnection: close\r\n\r\n";
+            if (authorized_ && !authorized_(req)) {
+                const std::string deny = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + challenge_ +
+                                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
                 send(fd, deny.data(), deny.size(), MSG_NOSIGNAL);
                 close(fd);
                 continue;
@@ -176,7 +181,8 @@ private:
         }
     }
 
-    std::string auth_;
+    Authorizer authorized_;
+    std::string challenge_;
     int listen_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<int> streams_{0};
@@ -201,6 +207,39 @@ std::unique_ptr<camtest::Process> ServeMpjpeg(int port)
         "testsrc=size=160x120:rate=15", "-c:v", "mjpeg", "-q:v", "5", "-f", "mpjpeg", "-boundary_tag", "myboundary",
         "-listen", "1", url});
     return p;
+}
+
+std::string Md5Hex(const std::string& s)
+{
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned n = 0;
+    EVP_Digest(s.data(), s.size(), d, &n, EVP_md5(), nullptr);
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < n; ++i) {
+        out += hex[d[i] >> 4];
+        out += hex[d[i] & 15];
+    }
+    return out;
+}
+
+// A parameter of the request's Digest Authorization header ("" when missing).
+std::string DigestParam(const std::string& req, const std::string& name)
+{
+    const size_t line = req.find("Authorization: Digest ");
+    if (line == std::string::npos) return "";
+    const size_t end = req.find("\r\n", line);
+    const std::string h = req.substr(line, end - line);
+    size_t p = h.find(" " + name + "=");
+    if (p == std::string::npos) p = h.find("," + name + "=");
+    if (p == std::string::npos) return "";
+    p += name.size() + 2;
+    if (p < h.size() && h[p] == '"') {
+        const size_t q = h.find('"', p + 1);
+        return h.substr(p + 1, q - p - 1);
+    }
+    const size_t q = h.find(',', p);
+    return h.substr(p, q == std::string::npos ? std::string::npos : q - p);
 }
 
 class MjpegCamera : public ::testing::Test {
@@ -287,8 +326,9 @@ TEST_F(MjpegCamera, ReconnectsWhenTheServerGoesAway)
 TEST_F(MjpegCamera, ExifTimeStampsTheFrameAndNewestFrameIsDeliveredOnce)
 {
     camtest::FastClock clock;
-    const std::string basic = wxBase64Encode("cam user:s3cret@1", 17).ToStdString();
-    StagedCamera server(basic);
+    const std::string basic = "Authorization: Basic " + wxBase64Encode("cam user:s3cret@1", 17).ToStdString() + "\r\n";
+    StagedCamera server([&](const std::string& req) { return req.find(basic) != std::string::npos; },
+                        "Basic realm=\"cam\"");
     MyCamera cam(clock);
     cam.SetSettings(Answer("http://127.0.0.1:" + std::to_string(server.port) + "/axis-cgi/mjpg", "cam user",
                            "s3cret@1", 25));
@@ -344,6 +384,40 @@ TEST_F(MjpegCamera, ExifTimeStampsTheFrameAndNewestFrameIsDeliveredOnce)
     EXPECT_EQ(f.width, 32);
     EXPECT_EQ(server.streams(), 1);
     cam.Stop();
+}
+
+TEST_F(MjpegCamera, DigestAuthenticationAnswered)
+{
+    const std::string user = "operator", password = "pa:ss@w0rd", realm = "cam", nonce = "5f2a9c";
+    auto authorized = [&](const std::string& req) {
+        const std::string ha1 = Md5Hex(user + ":" + realm + ":" + password);
+        const std::string ha2 = Md5Hex("GET:" + DigestParam(req, "uri"));
+        const std::string want = Md5Hex(ha1 + ":" + nonce + ":" + DigestParam(req, "nc") + ":" +
+                                        DigestParam(req, "cnonce") + ":" + DigestParam(req, "qop") + ":" + ha2);
+        return DigestParam(req, "username") == user && DigestParam(req, "response") == want;
+    };
+    struct Case {
+        std::string password;
+        bool streams;
+    };
+    const Case cases[] = {{"not-it", false}, {password, true}};
+    for (const Case& c : cases) {
+        camtest::FastClock clock;
+        StagedCamera server(authorized, "Digest realm=\"cam\", nonce=\"5f2a9c\", qop=\"auth\"");
+        MyCamera cam(clock);
+        cam.SetSettings(Answer("http://127.0.0.1:" + std::to_string(server.port) + "/mjpg", user, c.password, 25));
+        cam.Start(nullptr);
+        if (c.streams) {
+            ASSERT_TRUE(WaitFor([&] { return server.streams() == 1; }));
+            ASSERT_TRUE(server.SendFrame(JpegWithExif(16, 16, "2014:03:05 14:07:09", "")));
+            EXPECT_TRUE(WaitFor([&] { return Grab(cam).data != nullptr; }));
+        } else {
+            // Refused: the reader keeps trying, and no stream is ever served.
+            ASSERT_TRUE(WaitFor([&] { return cam.reader()->connections() >= 2; }));
+            EXPECT_EQ(server.streams(), 0);
+        }
+        cam.Stop();
+    }
 }
 
 TEST_F(MjpegCamera, StalledStreamIsGivenUpAfterElevenReceiveTimeouts)
