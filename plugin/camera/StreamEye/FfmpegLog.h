@@ -1,0 +1,3 @@
+#pragma once
+// FFmpeg's own log lines pass through here so that no "user:password@" reaches the console.
+void InstallRedactingFfmpegLog();
