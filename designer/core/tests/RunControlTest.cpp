@@ -68,6 +68,22 @@ TEST_F(RunControlTest, NetworkServicesOnlyForLanesWithAPort)
     EXPECT_EQ((std::vector<std::string>{"Remove A", "SoapStop A", "Remove B", "SoapStop B"}), net.Calls());
 }
 
+TEST_F(RunControlTest, StoppingLanesThatNeverRanStillReports)
+{
+    AddLane(1, "A");
+    AddLane(2, "B").port = 9000;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    TheProject.StopLanes();
+    EXPECT_EQ("LPR STOPPED\nLPR STOPPED\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("Stop lpr thread\nStop lpr thread\nRemove h264 stream\nStop soap\n", testing::internal::GetCapturedStderr());
+    // an empty project: every operation returns at once
+    TheProject.Clear();
+    EXPECT_EQ(0, TheProject.StartLanes());
+    EXPECT_EQ(0, TheProject.StopLanes());
+    EXPECT_EQ(0, TheProject.StopCameras());
+}
+
 TEST_F(RunControlTest, StopCamerasStopsOnlySamplingCameras)
 {
     Camera& sampling = AddCamera(1, "Cam1", 64, 48);
