@@ -94,13 +94,15 @@ int main(int argc, char** argv) {
         lpr->ClearResults();
     }
     lpr->Stop();
+    wxString type = lpr->GetType();
+    delete lpr;
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
     double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
     double p95 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, (size_t)(sorted.size() * 0.95))];
     int n = (int)times.size();
     printf("\n%s: %d photos, found %d, read exactly %d (%.1f%%), character accuracy %.1f%%, median %.0f ms, 95th percentile %.0f ms\n",
-           (const char*)lpr->GetType().utf8_str(), n, found, exact, n ? 100.0 * exact / n : 0.0,
+           (const char*)type.utf8_str(), n, found, exact, n ? 100.0 * exact / n : 0.0,
            chars ? 100.0 * (chars - charErrors) / chars : 0.0, median, p95);
     return 0;
 }

@@ -79,9 +79,21 @@ bool OcrModelBuilder::Build(std::string* error) {
     std::vector<unsigned char> g;
     for (size_t i = 0; i < samples.size(); i++) {
         if (heldBack_[i]) continue;
-        if (!Glyph(samples[i].image, p, g)) continue;
-        glyphs.push_back(g);
-        glyphLabel.push_back(samples[i].label);
+        // Thinner and bolder strokes than the sample's own: plates differ in stroke weight.
+        cv::Mat thin, bold;
+        const cv::Mat& img = samples[i].image;
+        std::vector<cv::Mat> variants{img};
+        if (p.strokeVariants && img.rows >= 16) {
+            cv::erode(img, thin, cv::Mat());
+            cv::dilate(img, bold, cv::Mat());
+            variants.push_back(thin);
+            variants.push_back(bold);
+        }
+        for (const cv::Mat& v : variants) {
+            if (!Glyph(v, p, g)) continue;
+            glyphs.push_back(g);
+            glyphLabel.push_back(samples[i].label);
+        }
     }
     int F = std::min(p.features, dim);
     if ((int)glyphs.size() < F + 1) {
@@ -154,8 +166,8 @@ bool OcrModelBuilder::Build(std::string* error) {
             own.push_back(bestOwn);
             if (bestOther >= 0) other.push_back(bestOther);
         }
-        long long U = other.empty() ? 4LL * Percentile(own, 0.99) + 4 : Percentile(other, 0.10);
-        long long L = std::max<long long>(Percentile(own, 0.90), U / 3);
+        long long U = other.empty() ? 4LL * Percentile(own, 0.99) + 4 : Percentile(other, 0.50);
+        long long L = std::max<long long>(Percentile(own, 0.99), U / 2);
         L = std::min(L, U * 3 / 4);
         long long B = std::max<long long>(1, (U - L) / 2);
         statB_[label] = (int)std::min<long long>(B, 500000000LL);

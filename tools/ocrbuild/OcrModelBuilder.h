@@ -14,6 +14,7 @@ struct OcrBuildParams {
     int aspect = 100;   // aspect value
     int widen = 50;     // widening percentage used for the training glyphs
     double projectionScale = 50000.0;
+    bool strokeVariants = true;  // also train on each image eroded and dilated
     int holdBackEvery = 5;  // every n-th sample of a class is held back for the accuracy check
 };
 

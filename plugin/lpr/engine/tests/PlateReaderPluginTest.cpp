@@ -106,6 +106,7 @@ TEST(PlateReaderPlugin, BothEditionsLoadSideBySideAndReadARenderedPlate) {
         EXPECT_EQ(lpr->ClearResults(), 0);
         EXPECT_EQ(lpr->GetResultCount(), 0);
         lpr->Stop();
+        delete lpr;
     }
 }
 
@@ -130,6 +131,7 @@ TEST(PlateReaderPlugin, WithoutTemplatesTheInfoSaysSo) {
     EXPECT_EQ(info, expected);
     EXPECT_GT(GetTagInt(info, "FFORIG"), 250);
     lpr->Stop();
+    delete lpr;
 }
 
 TEST(LprResultInfo, Variants) {
