@@ -27,6 +27,9 @@ if(NOT TARGET wx::base)
   execute_process(COMMAND ${wxWidgets_CONFIG_EXECUTABLE} --libs core,base,aui,propgrid
                   OUTPUT_VARIABLE _wxg_libs OUTPUT_STRIP_TRAILING_WHITESPACE)
   separate_arguments(_wxb_cflags UNIX_COMMAND "${_wxb_cflags}")
+  # Non-GUI libraries are linked into the GUI program too: wxUSE_GUI=0 would reach the
+  # program's own sources through them and break the GUI headers.
+  list(REMOVE_ITEM _wxb_cflags "-DwxUSE_GUI=0")
   separate_arguments(_wxb_libs UNIX_COMMAND "${_wxb_libs}")
   separate_arguments(_wxg_cflags UNIX_COMMAND "${_wxg_cflags}")
   separate_arguments(_wxg_libs UNIX_COMMAND "${_wxg_libs}")

@@ -16,7 +16,8 @@ PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)
 
 work=$(mktemp -d /tmp/dorvane-services.XXXXXX)
 chmod 755 "$work"
-pgdata="$work/pgdata"
+pgrun="$work/pg"          # owned by the server's user: socket and log
+pgdata="$pgrun/data"
 port=${DORV_TEST_PGPORT:-5432}
 dbuser=dorvtest
 dbpass=${DORV_TEST_DB_PASSWORD:-dorvtest-pw}
@@ -42,27 +43,28 @@ if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
 fi
 
 mkdir -p "$pgdata"
-[ "$(id -u)" -eq 0 ] && chown postgres:postgres "$pgdata"
-pwfile="$work/pw"
-printf '%s\n' "$dbpass" > "$pwfile"
-[ "$(id -u)" -eq 0 ] && chown postgres "$pwfile"
+[ "$(id -u)" -eq 0 ] && chown -R postgres:postgres "$pgrun"
 as_pg "$PGBIN/initdb" -D "$pgdata" -U postgres -A trust --auth-host=scram-sha-256 \
   --encoding=UTF8 --locale=C.UTF-8 >"$work/initdb.log" 2>&1 \
   || { cat "$work/initdb.log" >&2; exit 1; }
 cat >> "$pgdata/postgresql.conf" <<CONF
 listen_addresses = '127.0.0.1'
 port = $port
-unix_socket_directories = '$work'
+unix_socket_directories = '$pgrun'
 fsync = off
 synchronous_commit = off
 full_page_writes = off
 max_connections = 200
 CONF
-as_pg "$PGBIN/pg_ctl" -D "$pgdata" -l "$work/postgres.log" -w -t 60 start >/dev/null \
-  || { cat "$work/postgres.log" >&2; exit 1; }
+as_pg "$PGBIN/pg_ctl" -D "$pgdata" -l "$pgrun/postgres.log" -w -t 60 start >/dev/null \
+  || { cat "$pgrun/postgres.log" >&2; exit 1; }
 
-psql_admin() { as_pg psql -h "$work" -p "$port" -U postgres -v ON_ERROR_STOP=1 -q "$@"; }
+psql_admin() { as_pg psql -h "$pgrun" -p "$port" -U postgres -v ON_ERROR_STOP=1 -q "$@"; }
 psql_admin -d postgres -c "CREATE ROLE $dbuser LOGIN PASSWORD '$dbpass'"
+# A second login whose password holds the connection-string separators.
+quser=dorvquote
+qpass='p;w{d}}=1'
+psql_admin -d postgres -c "CREATE ROLE $quser LOGIN PASSWORD '$qpass'"
 for db in dorvtest dorvremote; do
   psql_admin -d postgres -c "CREATE DATABASE $db OWNER $dbuser"
   psql_admin -d "$db" -c "CREATE SCHEMA dbo AUTHORIZATION $dbuser; ALTER DATABASE $db SET search_path TO dbo;"
@@ -75,7 +77,8 @@ for db in dorvtest dorvremote; do
 done
 
 # "SQL Server" is psqlODBC here; at a site odbcinst.ini maps it to FreeTDS.
-driver=$(ls /usr/lib/*/odbc/psqlodbcw.so /usr/lib/*/odbc/psqlodbca.so 2>/dev/null | head -n1)
+# The Unicode build: the wrapper speaks to the driver through the wide functions only.
+driver=$(ls /usr/lib/*/odbc/psqlodbcw.so 2>/dev/null | head -n1)
 [ -n "$driver" ] || { echo "test-services: psqlODBC not installed" >&2; exit 1; }
 mkdir -p "$work/odbc"
 cat > "$work/odbc/odbcinst.ini" <<INI
@@ -89,10 +92,15 @@ export ODBCSYSINI="$work/odbc"
 export ODBCINI="$work/odbc/odbc.ini"
 export DORV_TEST_DB_SERVER=127.0.0.1
 export DORV_TEST_DB_PORT="$port"
+# The designer's connection strings name no port ("Server=host,1433"): psqlODBC then
+# leaves the port to libpq, which takes it from PGPORT.
+export PGPORT="$port"
 export DORV_TEST_DB_NAME=dorvtest
 export DORV_TEST_DB_REMOTE_NAME=dorvremote
 export DORV_TEST_DB_USER="$dbuser"
 export DORV_TEST_DB_PASSWORD="$dbpass"
+export DORV_TEST_DB_QUOTE_USER="$quser"
+export DORV_TEST_DB_QUOTE_PASSWORD="$qpass"
 export DORV_TEST_SERVICES=1
 
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then

@@ -1,0 +1,232 @@
+// The six record files of a project, in the project folder.
+#include <wx/intl.h>
+#include <wx/log.h>
+#include "FileStore.h"
+#include "Project.h"
+#include "RecordCodec.h"
+#include "platform/Paths.h"
+#include "platform/SafeName.h"
+
+namespace {
+
+const unsigned kPrivateMode = 0600;   // files that hold plug-in settings
+const unsigned kPublicMode = 0644;
+
+std::string FilePath(const wxString& folder, const char* name)
+{
+    return JoinPath(std::string(folder.utf8_str()), name);
+}
+
+// The saved type of an item: what its instance says, empty without one.
+template <class P>
+wxString TypeOf(P* plugin)
+{
+    return plugin ? plugin->GetType() : wxString();
+}
+
+template <class Array, class R = typename std::remove_reference<decltype(std::declval<Array&>()[0])>::type>
+std::vector<StoredRecord<R>> Stored(const Array& list)
+{
+    std::vector<StoredRecord<R>> out;
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        out.push_back({list[i], TypeOf(list[i].plugin)});
+    return out;
+}
+
+int Save(const wxString& folder, const char* name, const std::string& bytes, unsigned mode,
+         const char* warning)
+{
+    if (!WriteFileAtomically(FilePath(folder, name), bytes, mode)) {
+        wxLogWarning(wxGetTranslation(warning));
+        return -1;
+    }
+    return 0;
+}
+
+// Reads and decodes one file: 1 decoded, 0 missing (no message), -1 unreadable or damaged.
+template <class T, class Decode>
+int Load(const wxString& folder, const char* name, const char* warning, std::vector<T>& out,
+         Decode decode, bool* opened = nullptr)
+{
+    std::string bytes;
+    FileReadResult r = ReadWholeFile(FilePath(folder, name), bytes);
+    if (r == FileReadResult::Missing)
+        return 0;
+    if (r == FileReadResult::Failed) {
+        wxLogWarning(wxGetTranslation(warning));
+        return -1;
+    }
+    if (opened)
+        *opened = true;
+    if (!decode(bytes, out)) {
+        wxLogWarning(wxGetTranslation(warning));
+        out.clear();
+        return -1;
+    }
+    return 1;
+}
+
+// Lane and camera names become file and stream names.
+bool NameIsUsable(const wxString& name, const char* kind)
+{
+    if (IsSafeName(name.ToStdWstring()))
+        return true;
+    wxLogWarning(_("Refused %s name \"%s\": it cannot be a file name"), kind, name);
+    return false;
+}
+
+}  // namespace
+
+void Project::SaveLane()
+{
+    std::vector<Lane> copy;
+    {
+        // Grab threads read the lane polygons under this lock.
+        wxMutexLocker lock(LanesMutex);
+        for (size_t i = 0; i < lanes.GetCount(); ++i) {
+            Lane& lane = lanes[i];
+            if (lane.shape.empty())
+                AssignShape(lane.shape, ShapeFromBox(lane.X1, lane.Y1, lane.X2, lane.Y2));
+            copy.push_back(lane);
+        }
+    }
+    Save(projectFolder, "lanes.dat", EncodeLanes(copy), kPublicMode, "Cannot save lanes file");
+}
+
+int Project::SaveBoard()
+{
+    std::vector<StoredRecord<Board>> stored;
+    {
+        wxMutexLocker lock(BoardsMutex);   // every board plug-in call is made under it
+        stored = Stored(boards);
+    }
+    return Save(projectFolder, "boards.dat", EncodeBoards(stored), kPrivateMode, "Cannot save boards file");
+}
+
+int Project::SaveTrigger()
+{
+    return Save(projectFolder, "triggers.dat", EncodeTriggers(Stored(triggers)), kPrivateMode,
+                "Cannot save triggers file");
+}
+
+int Project::SaveCamera()
+{
+    return Save(projectFolder, "cameras.dat", EncodeCameras(Stored(cameras)), kPrivateMode,
+                "Cannot save cameras file");
+}
+
+int Project::SaveIntegrator()
+{
+    return Save(projectFolder, "integrators.dat", EncodeIntegrators(Stored(integrators)), kPrivateMode,
+                "Cannot save integrators file");
+}
+
+int Project::SaveProcessor()
+{
+    return Save(projectFolder, "processors.dat", EncodeProcessors(Stored(processors)), kPrivateMode,
+                "Cannot save processors file");
+}
+
+int Project::LoadLane()
+{
+    std::vector<Lane> loaded;
+    int r = Load(projectFolder, "lanes.dat", "Cannot load ROIs file", loaded, DecodeLanes);
+    if (r <= 0)
+        return -1;
+    for (const Lane& lane : loaded) {
+        if (NameIsUsable(lane.name, "lane"))
+            lanes.Add(lane);
+    }
+    return 0;
+}
+
+int Project::LoadBoard()
+{
+    std::vector<StoredRecord<Board>> loaded;
+    int r = Load(projectFolder, "boards.dat", "Cannot load boards file", loaded, DecodeBoards);
+    if (r <= 0)
+        return -1;
+    for (const auto& item : loaded)
+        AddBoard(item.record.id, item.record.name, item.type, item.record.settings);
+    return 0;
+}
+
+int Project::LoadTrigger()
+{
+    std::vector<StoredRecord<Trigger>> loaded;
+    int r = Load(projectFolder, "triggers.dat", "Cannot load triggers file", loaded, DecodeTriggers);
+    if (r <= 0)
+        return -1;
+    for (const auto& item : loaded)
+        AddTrigger(item.record.id, item.record.name, item.type, item.record.settings);
+    return 0;
+}
+
+int Project::LoadCamera()
+{
+    std::vector<StoredRecord<Camera>> loaded;
+    int r = Load(projectFolder, "cameras.dat", "Cannot load cameras file", loaded, DecodeCameras);
+    if (r <= 0)
+        return -1;
+    for (auto& item : loaded) {
+        if (!NameIsUsable(item.record.name, "camera"))
+            continue;
+        CameraPlugin* plugin = cameraManager.CreateCamera(item.type);
+        if (!plugin)
+            continue;
+        Camera camera = item.record;
+        camera.plugin = plugin;
+        camera.sampling = 0;
+        plugin->SetSettings(camera.settings);
+        cameras.Add(camera);
+    }
+    return 0;
+}
+
+int Project::LoadIntegrator()
+{
+    std::vector<StoredRecord<Integrator>> loaded;
+    int r = Load(projectFolder, "integrators.dat", "Cannot load integrators file", loaded, DecodeIntegrators);
+    if (r <= 0)
+        return -1;
+    for (auto& item : loaded) {
+        IntegratorPlugin* plugin = integratorManager.CreaIntegratorPlugin(item.type);
+        if (!plugin)
+            continue;
+        Integrator integrator = item.record;
+        integrator.plugin = plugin;
+        plugin->SetSettings(integrator.settings + wxString::Format("<INTNAME>%s<\\INTNAME>", integrator.name));
+        plugin->Start(MakeStartArgs(integrator.id));
+        integrators.Add(integrator);
+    }
+    return 0;
+}
+
+int Project::LoadProcessor()
+{
+    std::vector<StoredRecord<PostProcessor>> loaded;
+    bool opened = false;
+    int r = Load(projectFolder, "processors.dat", "Cannot load processors file", loaded, DecodeProcessors, &opened);
+    if (opened) {
+        // The running processors go as soon as the file is open, whatever it holds.
+        wxMutexLocker lock(ProcessorsMutex);
+        for (size_t i = 0; i < processors.GetCount(); ++i) {
+            if (processors[i].plugin)
+                processors[i].plugin->Stop(processors[i].name, processors[i].id);
+        }
+        processors.Empty();
+    }
+    if (r <= 0)
+        return -1;
+    for (auto& item : loaded) {
+        PostProcessorPlugin* plugin = processorManager.CreaProcessorPlugin(item.type);
+        if (!plugin)
+            continue;
+        PostProcessor processor = item.record;
+        processor.plugin = plugin;
+        plugin->SetSettings(processor.settings);
+        plugin->Start(MakeStartArgs(processor.id));
+        processors.Add(processor);
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Feeds arbitrary bytes to every record-file decoder; a decoded file must encode and
+// decode again to the same number of records.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include "RecordCodec.h"
+
+namespace {
+
+template <class T, class Decode, class Encode>
+void Check(const std::string& bytes, Decode decode, Encode encode)
+{
+    std::vector<T> items;
+    if (!decode(bytes, items))
+        return;
+    std::vector<T> again;
+    if (!decode(encode(items), again) || again.size() != items.size())
+        abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    Check<Lane>(bytes, DecodeLanes, EncodeLanes);
+    Check<StoredRecord<Board>>(bytes, DecodeBoards, EncodeBoards);
+    Check<StoredRecord<Trigger>>(bytes, DecodeTriggers, EncodeTriggers);
+    Check<StoredRecord<Camera>>(bytes, DecodeCameras, EncodeCameras);
+    Check<StoredRecord<Integrator>>(bytes, DecodeIntegrators, EncodeIntegrators);
+    Check<StoredRecord<PostProcessor>>(bytes, DecodeProcessors, EncodeProcessors);
+    return 0;
+}

@@ -1,0 +1,13 @@
+#include "ConnectionString.h"
+
+std::string OdbcAttributeValue(const std::string& value)
+{
+    if (value.find_first_of(";{}") == std::string::npos) return value;
+    std::string out = "{";
+    for (char c : value) {
+        out.push_back(c);
+        if (c == '}') out.push_back('}');
+    }
+    out.push_back('}');
+    return out;
+}

@@ -1,0 +1,39 @@
+#include "DorvaneApp.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "MyFrame.h"
+#include "StartMode.h"
+#include "platform/Signals.h"
+
+wxIMPLEMENT_APP(DorvaneApp);
+
+DorvaneApp::~DorvaneApp() = default;
+
+bool DorvaneApp::OnInit()
+{
+    // The base class's OnInit is not called: no switch is parsed by the toolkit, so none
+    // can print a usage text or stop the start.
+    SetVendorName("Dorvanta");
+    SetAppName("DorvaneClient");
+    IgnoreSigpipe();
+
+    std::vector<wxString> args;
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    wxString notice;
+    const int mode = StartModeFromArgs(args, IsDebugBuild(), &notice);
+    if (!notice.empty()) std::fprintf(stderr, "%s\n", static_cast<const char*>(notice.utf8_str()));
+
+    frame = new MyFrame(mode);
+    frame->Show(true);
+    return true;
+}
+
+int DorvaneApp::OnExit()
+{
+    std::printf("EXIT APP");
+    std::fflush(stdout);
+    wxApp::CleanUp();
+    return 0;
+}

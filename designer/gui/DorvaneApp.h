@@ -1,0 +1,18 @@
+#pragma once
+// The application object: names the application, reads the start mode and shows the
+// main window, which does all further start-up work.
+#include <wx/app.h>
+
+class MyFrame;
+
+class DorvaneApp : public wxApp {
+public:
+    ~DorvaneApp() override;
+    bool OnInit() override;
+    int OnExit() override;
+
+private:
+    MyFrame* frame = nullptr;
+};
+
+wxDECLARE_APP(DorvaneApp);

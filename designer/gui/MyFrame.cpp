@@ -1,0 +1,71 @@
+#include "MyFrame.h"
+
+#include <cstdio>
+
+#include "CheckDBThread.h"
+#include "MessageIds.h"
+#include "Project.h"
+#include "platform/Paths.h"
+
+MyFrame::MyFrame(int startMode)
+    : wxFrame(nullptr, wxID_ANY, "Dorvane-Designer", wxDefaultPosition, wxSize(1024, 700)),
+      StartupMode(startMode)
+{
+    CreateStatusBar();
+    SetStatusText("Database Connection: checking...");
+    Bind(DORV_EVT_MESSAGE, &MyFrame::OnDorvMessage, this);
+    Bind(wxEVT_CLOSE_WINDOW, &MyFrame::OnClose, this);
+
+    // Plug-ins lie below the program's own folder.
+    TheProject.SetStartFolder(wxString::FromUTF8(ProgramFolder()));
+    TheProject.cameraManager.InitList();
+    TheProject.integratorManager.LoadPlugin();
+    TheProject.processorManager.LoadPlugin();
+    TheProject.boardManager.LoadPlugin();
+    TheProject.triggerManager.LoadPlugin();
+    TheProject.lprManager.InitList();
+
+    checkDBThread = new CheckDBThread();
+    checkDBThread->frameSink = this;
+    checkDBThread->project = &TheProject;
+    if (checkDBThread->Create() != wxTHREAD_NO_ERROR || checkDBThread->Run() != wxTHREAD_NO_ERROR) {
+        delete checkDBThread;
+        checkDBThread = nullptr;
+    }
+
+    TheProject.SetDefaultAccess();
+    TheProject.LoadAccessParameters();
+}
+
+MyFrame::~MyFrame()
+{
+    StopCheckDBThread();
+}
+
+void MyFrame::StopCheckDBThread()
+{
+    if (!checkDBThread) return;
+    // Joinable: Delete waits for the cycle in progress (at most one connection attempt).
+    checkDBThread->Delete();
+    delete checkDBThread;
+    checkDBThread = nullptr;
+}
+
+void MyFrame::OnDorvMessage(wxThreadEvent& event)
+{
+    if (event.GetId() != ID_DB_STATUS) {
+        event.Skip();
+        return;
+    }
+    switch (event.GetInt()) {
+    case 1: SetStatusText("Database Connection: CONNECTED"); break;
+    case 0: SetStatusText("Database Connection: NOT CONNECTED"); break;
+    default: SetStatusText("Database Connection: database not defined"); break;
+    }
+}
+
+void MyFrame::OnClose(wxCloseEvent&)
+{
+    StopCheckDBThread();
+    Destroy();
+}

@@ -1,0 +1,228 @@
+// The real program under X: it starts, loads the plug-ins of build/bin, shows its window
+// and ends with exit code 0 when the window is closed the way a window manager closes it.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outFile.empty()) posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> a, e;
+    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+    e.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for the child; false when it is still running at the deadline (then it is killed).
+bool WaitExit(pid_t pid, int seconds, int& status)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+}
+
+// The display of the test services, or a private Xvfb of this test.
+class Display {
+public:
+    Display()
+    {
+        if (const char* d = std::getenv("DISPLAY"); d && *d) {
+            name_ = d;
+            return;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
+        const pid_t pid = Spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                                {}, "");
+        close(fds[1]);
+        if (pid <= 0) {
+            close(fds[0]);
+            return;
+        }
+        xvfb_ = pid;
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+        close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~Display()
+    {
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            int status;
+            waitpid(xvfb_, &status, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    pid_t xvfb_ = -1;
+};
+
+long WindowPid(::Display* dpy, Window w)
+{
+    const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", True);
+    if (pidAtom == None) return -1;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1)
+        pid = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return pid;
+}
+
+// The viewable top-level window of that process with that title, or None.
+Window FindWindow(::Display* dpy, pid_t pid, const char* title)
+{
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    Window found = None;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return None;
+    for (unsigned i = 0; i < n && found == None; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attr;
+        if (XFetchName(dpy, children[i], &name) && name && std::strcmp(name, title) == 0 &&
+            WindowPid(dpy, children[i]) == pid && XGetWindowAttributes(dpy, children[i], &attr) &&
+            attr.map_state == IsViewable)
+            found = children[i];
+        if (name) XFree(name);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+void SendClose(::Display* dpy, Window w)
+{
+    XEvent ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &ev);
+    XFlush(dpy);
+}
+
+// Every shared object in build/bin/plugin/<kind>/.
+std::vector<std::string> BuiltPlugins()
+{
+    std::vector<std::string> out;
+    for (const char* kind : {"camera", "integrator", "postprocessor", "board", "trigger", "lpr"}) {
+        const std::string folder = std::string(DORV_BIN_DIR) + "/plugin/" + kind;
+        if (DIR* d = opendir(folder.c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string n = e->d_name;
+                if (n.size() > 3 && n.compare(n.size() - 3, 3, ".so") == 0) out.push_back(folder + "/" + n);
+            }
+            closedir(d);
+        }
+    }
+    return out;
+}
+
+TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
+{
+    Display display;
+    if (display.name().empty()) GTEST_SKIP() << "no X display and no Xvfb to start one";
+    char tmpl[] = "/tmp/dorv-designer-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::vector<std::string> plugins = BuiltPlugins();
+    ASSERT_FALSE(plugins.empty()) << "no plug-in in " << DORV_BIN_DIR << "/plugin";
+
+    for (const char* switchArg : {"", "-dbg"}) {
+        SCOPED_TRACE(switchArg);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+        env.push_back("DISPLAY=" + display.name());
+        const std::string out = dir + "/stdout" + switchArg;
+        std::vector<std::string> argv = {std::string(DORV_BIN_DIR) + "/Dorvane-Designer"};
+        if (*switchArg) argv.push_back(switchArg);
+        const pid_t pid = Spawn(argv, env, out);
+        ASSERT_GT(pid, 0);
+
+        ::Display* dpy = XOpenDisplay(display.name().c_str());
+        ASSERT_NE(dpy, nullptr);
+        Window w = None;
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (w == None && Clock::now() < deadline && waitpid(pid, &status, WNOHANG) == 0) {
+            w = FindWindow(dpy, pid, "Dorvane-Designer");
+            if (w == None) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (w == None) {
+            XCloseDisplay(dpy);
+            WaitExit(pid, 0, status);
+            FAIL() << "the designer showed no window";
+        }
+
+        // The scans ran before the window was shown; plug-ins stay loaded once found.
+        const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
+        for (const std::string& plugin : plugins) EXPECT_NE(maps.find(plugin), std::string::npos) << plugin;
+
+        SendClose(dpy, w);
+        XCloseDisplay(dpy);
+        ASSERT_TRUE(WaitExit(pid, 60, status)) << "the designer did not end after its window was closed";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string printed = ReadFile(out);
+        EXPECT_EQ(printed.size() >= 8 ? printed.substr(printed.size() - 8) : printed, "EXIT APP");
+        unlink(out.c_str());
+    }
+    rmdir(dir.c_str());
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "platform/Cp1252.h"
+#include "platform/SafeName.h"
+
+TEST(SafeName, StoredNamesThatCannotEscapeTheirFolder)
+{
+    const struct { const wchar_t* name; bool ok; } cases[] = {
+        {L"Lane 1", true}, {L"Corsia-Nord_2", true}, {L"Città", true},
+        {L"", false}, {L"a/b", false}, {L"a\\b", false}, {L"..", false}, {L"x..y", false},
+        {L"tab\there", false}, {L"nl\n", false}, {L"\x7f", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSafeName(c.name), c.ok) << std::wstring(c.name).size();
+}
+
+TEST(SafeName, OutsideTextKeepsOnlySafeCharacters)
+{
+    EXPECT_EQ(SafeName("AB123CD"), "AB123CD");
+    EXPECT_EQ(SafeName("../../etc/passwd"), "______etc_passwd");
+    EXPECT_EQ(SafeName("05-03-2014 14:07"), "05-03-2014_14_07");
+    EXPECT_EQ(SafeName(""), "_");
+    EXPECT_EQ(SafeName("\xc3\xa9"), "__");
+}
+
+TEST(Cp1252, RoundTripOfEveryAssignedByte)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) all += static_cast<char>(b);
+    const std::wstring wide = Cp1252ToWide(all);
+    ASSERT_EQ(wide.size(), all.size()) << "one character per byte";
+    bool ok = false;
+    EXPECT_EQ(WideToCp1252(wide, &ok), all);
+    EXPECT_TRUE(ok);
+}
+
+TEST(Cp1252, KnownCharactersAndUnmappable)
+{
+    EXPECT_EQ(Cp1252ToWide("\x80\xe8"), L"\x20AC\xE8");   // euro sign, e grave
+    bool ok = true;
+    EXPECT_EQ(WideToCp1252(L"a\x4E2D" L"b", &ok), "a?b");
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(IsCp1252(L"\x0416"));
+    EXPECT_TRUE(IsCp1252(L"\x0160koda"));
+}

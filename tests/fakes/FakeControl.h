@@ -1,0 +1,101 @@
+#pragma once
+// Test support shared by the fake plug-ins and the tests that load them: a journal of every
+// call the host makes, and the scripted behaviour of the fakes. One copy lives in
+// libdorv_fakes_control.so, so a fake opened with dlopen and the test see the same state.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#define DORV_FAKE_API __attribute__((visibility("default")))
+
+struct FakeCall {
+    std::string plugin;     // "camera", "lpr", "trigger", "integrator", "processor", "board"
+    int instance = 0;       // numbered per plug-in kind from 1, in creation order
+    std::string op;         // operation name, e.g. "ProcessFrame"
+    std::string args;       // the arguments as text
+};
+
+struct FakeRead {
+    std::string plate;
+    int score = 0;
+    int rect[4] = {0, 0, 0, 0};
+    int charHeight = 0;
+    int templateMatch = -1;
+    std::string info;
+};
+
+namespace FakeJournal {
+DORV_FAKE_API void Record(const std::string& plugin, int instance, const std::string& op,
+                          const std::string& args = std::string());
+DORV_FAKE_API std::vector<FakeCall> Calls();
+DORV_FAKE_API std::vector<FakeCall> CallsOf(const std::string& plugin, const std::string& op = std::string());
+DORV_FAKE_API std::vector<std::string> Ops(const std::string& plugin, int instance = 0);
+DORV_FAKE_API void Clear();
+DORV_FAKE_API int NextInstance(const std::string& plugin);
+DORV_FAKE_API int LiveObjects();          // fakes constructed and not yet destroyed
+DORV_FAKE_API void ObjectCreated();
+DORV_FAKE_API void ObjectDestroyed();
+}
+
+// What the fakes do. Reset() puts every value back to its default.
+namespace FakeScript {
+DORV_FAKE_API void Reset();
+
+// Camera: when an image is set, every new frame is a copy of it; otherwise a synthetic
+// frame (the width, height and bytes per pixel of the settings text, default 320x240x3)
+// with a bright square that moves with the frame number. Repeat > 0 delivers each frame
+// number that many extra times.
+DORV_FAKE_API void SetCameraImage(int width, int height, int bytesPerPixel, const std::vector<std::uint8_t>& pixels);
+DORV_FAKE_API void SetCameraRepeat(int repeat);
+DORV_FAKE_API void SetCameraNull(bool null);                 // GetFrame returns null
+
+// LPR: reads returned by every ProcessFrame, and the Start result (1 = scene-only).
+DORV_FAKE_API void SetLprReads(const std::vector<FakeRead>& reads);
+DORV_FAKE_API void SetLprStartResult(int result);
+
+// Trigger: the state every GetTriggerState returns.
+DORV_FAKE_API void SetTriggerState(int state);
+
+// Integrator: the summary ProcessResult returns for a read with a plate other than " ".
+// "%PLATE%", "%NAME%" and "%TIME%" (dd-mm-yyyy HH:MM:SS) are replaced. Empty reads get
+// emptySummary (default: nothing to report).
+DORV_FAKE_API void SetIntegratorSummary(const std::string& summary, const std::string& emptySummary = std::string());
+DORV_FAKE_API void SetWantsSceneReports(int wants);
+DORV_FAKE_API void SetIntegratorPinCommands(const std::string& commands);
+
+// Post-processor.
+DORV_FAKE_API void SetProcessorUsesPins(int uses);
+DORV_FAKE_API void SetProcessorPinCommands(const std::string& commands);
+
+// Board: the value of an input pin (pins of the settings text, default 4 inputs, 4 outputs).
+DORV_FAKE_API void SetBoardPin(int pinId, int value);
+DORV_FAKE_API int BoardPin(int pinId);
+
+// Read by the fakes: a consistent copy taken under the script's lock.
+struct State;
+DORV_FAKE_API State Snapshot();
+}
+
+struct FakeScript::State {
+    int camWidth = 0, camHeight = 0, camBpp = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> camPixels;   // shared: snapshots stay cheap
+    int camRepeat = 0;
+    bool camNull = false;
+    std::vector<FakeRead> lprReads;
+    int lprStartResult = 0;
+    int triggerState = 1;
+    std::string summary = "%PLATE%::%NAME%::%TIME%::%PLATE%.jpg";
+    std::string emptySummary;
+    int wantsScene = 0;
+    std::string integratorPinCommands;
+    int processorUsesPins = 0;
+    std::string processorPinCommands;
+    std::map<int, int> boardPins;
+};
+
+// Where the fakes are built: a program-like tree <dir>/plugin/<kind>/Fake<Kind>.so.
+#ifdef DORV_TEST_BIN_DIR
+#define DORV_FAKES_DIR DORV_TEST_BIN_DIR "/fakes"
+#endif
