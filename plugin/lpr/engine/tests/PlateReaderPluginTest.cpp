@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 #include "LPRPlugin.h"
+#include "PluginLPRManager.h"
 #include "PlateReaderPlugin.h"
 #include "RenderText.h"
 #include "TaggedText.h"
@@ -20,12 +20,15 @@ struct Edition {
 };
 const Edition kEditions[] = {{"PlateReaderMT", "Multithread PlateReader"}, {"PlateReader", "PlateReader"}};
 
+// Instances come from the host's own LPR manager, which scans build/bin/plugin/lpr and loads
+// every library with RTLD_LOCAL: both editions live side by side in this process.
 LPRPlugin* Create(const char* type) {
-    std::string path = std::string(DORV_BIN_DIR) + "/plugin/lpr/" + type + ".so";
-    void* so = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!so) return nullptr;
-    auto create = (CreateLPRPluginFn)dlsym(so, DORV_LPR_FACTORY);
-    return create ? create() : nullptr;
+    static PluginLPRManager manager;
+    static bool scanned = [] {
+        manager.SetProgramFolder(DORV_BIN_DIR);
+        return manager.InitList() == 0;
+    }();
+    return scanned ? manager.GetLPRPlugin(type) : nullptr;
 }
 
 struct Project {
@@ -61,7 +64,7 @@ TEST(PlateReaderPlugin, BothEditionsLoadSideBySideAndReadARenderedPlate) {
     cv::Mat frame = RenderText("AB123CD", 420, 140);
     for (const Edition& ed : kEditions) {
         LPRPlugin* lpr = Create(ed.type);
-        ASSERT_NE(lpr, nullptr) << ed.type << ": " << dlerror();
+        ASSERT_NE(lpr, nullptr) << ed.type;
         EXPECT_EQ(lpr->GetName(), ed.type);
         EXPECT_EQ(lpr->GetType(), ed.type);
         EXPECT_EQ(lpr->GetDescription(), ed.description);
