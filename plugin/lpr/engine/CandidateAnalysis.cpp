@@ -151,7 +151,7 @@ int RefineComponents(CandidatoTarga& c, const DorvLPR& engine) {
         long long area = (long long)(maxB - minY + 4) * (maxR - minX + 4);
         double fill = 100.0;
         if (area > 0 && !c.binaryCrop.empty()) {
-            cv::Mat mask = cv::Mat::zeros(c.binaryCrop.size(), CV_8UC1);
+            cv::Mat mask = cv::Mat(c.binaryCrop.size(), CV_8UC1, cv::Scalar(0));
             cv::rectangle(mask, cv::Point(minX - 2, minY - 2), cv::Point(maxR + 2, maxB + 2), cv::Scalar(255), -1);
             cv::Mat inside;
             cv::bitwise_and(c.binaryCrop, mask, inside);
@@ -278,7 +278,7 @@ int Segment(CandidatoTarga& c, const DorvLPR& engine) {
     cv::dilate(grey, dilated, cv::Mat());
     cv::erode(grey, eroded, cv::Mat());
 
-    cv::Mat boxes = cv::Mat::zeros(bin.size(), CV_8UC1);
+    cv::Mat boxes = cv::Mat(bin.size(), CV_8UC1, cv::Scalar(0));
     for (const ComponenteConnessa& k : c.comps)
         cv::rectangle(boxes, cv::Point(k.x - 1, k.y - 1), cv::Point(k.x + k.w + 1, k.y + k.h + 1), cv::Scalar(255), -1);
     cv::Mat charPixels;

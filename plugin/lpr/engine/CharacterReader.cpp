@@ -152,7 +152,7 @@ int TestRoundLetter(const CandidatoTarga& c, const ComponenteConnessa& ch) {
     }
     int dw = (maxX - minX) / 5, dh = (maxY - minY) / 5;
     auto triangle = [&](cv::Point a, cv::Point b, cv::Point d) {
-        cv::Mat m = cv::Mat::zeros(R.size(), CV_8UC1);
+        cv::Mat m = cv::Mat(R.size(), CV_8UC1, cv::Scalar(0));
         cv::Point pts[3] = {a, b, d};
         cv::fillConvexPoly(m, pts, 3, cv::Scalar(255));
         return cv::countNonZero(m) ? (int)cv::mean(R, m)[0] : 0;
@@ -163,7 +163,7 @@ int TestRoundLetter(const CandidatoTarga& c, const ComponenteConnessa& ch) {
     int BR = triangle({maxX - dw, maxY}, {maxX, maxY}, {maxX, maxY - dh});
     if (TL - TR > 100 || BL - BR > 100) return 1;
     auto lineInk = [&](cv::Point a, cv::Point b) {
-        cv::Mat m = cv::Mat::zeros(R.size(), CV_8UC1);
+        cv::Mat m = cv::Mat(R.size(), CV_8UC1, cv::Scalar(0));
         cv::line(m, a, b, cv::Scalar(255), 1, 8);
         cv::bitwise_and(m, R, m);
         return (int)(cv::sum(m)[0] / 255);

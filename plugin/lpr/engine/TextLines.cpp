@@ -26,7 +26,7 @@ int ReferenceRow(const CandidatoTarga& c) {
 }
 
 cv::Mat TrialImage(const CandidatoTarga& c, int r) {
-    cv::Mat mask = cv::Mat::zeros(c.charMask.size(), CV_8UC1);
+    cv::Mat mask = cv::Mat(c.charMask.size(), CV_8UC1, cv::Scalar(0));
     for (const ComponenteConnessa& ch : c.chars)
         if (ch.row == r)
             cv::rectangle(mask, cv::Point(ch.x, ch.y), cv::Point(ch.x + ch.w, ch.y + ch.h), cv::Scalar(255), -1);
@@ -89,7 +89,7 @@ cv::Mat RotateImage(const cv::Mat& image, double angle, bool binarise) {
 }
 
 cv::Mat ShearImage(const cv::Mat& image, double angle) {
-    cv::Mat out = cv::Mat::zeros(image.size(), CV_8UC1);
+    cv::Mat out = cv::Mat(image.size(), CV_8UC1, cv::Scalar(0));
     float t = std::tan((float)angle);
     int half = image.cols / 2;
     for (int i = 0; i < image.rows; i++)
@@ -332,7 +332,7 @@ int ExtractCharacters(CandidatoTarga& c) {
     });
     CleanCharacters(c);
     if (c.chars.size() > 3) {
-        cv::Mat boxes = cv::Mat::zeros(c.charMask.size(), CV_8UC1);
+        cv::Mat boxes = cv::Mat(c.charMask.size(), CV_8UC1, cv::Scalar(0));
         for (const ComponenteConnessa& ch : c.chars)
             cv::rectangle(boxes, cv::Point(ch.x, ch.y), cv::Point(ch.x + ch.w, ch.y + ch.h), cv::Scalar(255), -1);
         cv::Mat pixels;
