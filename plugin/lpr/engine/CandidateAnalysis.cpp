@@ -253,13 +253,15 @@ int Segment(CandidatoTarga& c, const DorvLPR& engine) {
     }
     c.charHeight = H;
     float s = (float)prof.normHeight / (float)H;
-    c.meanCharHeight = (int)((float)H * s);
+    // Products in double: 25 * 1.28f is 31.99999..., which truncates to 31.
+    const double sd = s;
+    c.meanCharHeight = (int)(H * sd);
     int mch = c.meanCharHeight;
-    int W2 = (int)(s * (float)c.binaryCrop.cols), H2 = (int)(s * (float)c.binaryCrop.rows);
+    int W2 = (int)(sd * c.binaryCrop.cols), H2 = (int)(sd * c.binaryCrop.rows);
     if (W2 < 1 || H2 < 1) { c.comps.clear(); return 1; }
     for (ComponenteConnessa& k : c.comps) {
-        k.x = (int)((float)k.x * s); k.y = (int)((float)k.y * s);
-        k.w = (int)((float)k.w * s); k.h = (int)((float)k.h * s);
+        k.x = (int)(k.x * sd); k.y = (int)(k.y * sd);
+        k.w = (int)(k.w * sd); k.h = (int)(k.h * sd);
     }
     cv::Mat bin, dark, grey;
     cv::resize(c.binaryCrop, bin, cv::Size(W2, H2), 0, 0, cv::INTER_CUBIC);
@@ -486,10 +488,10 @@ int Segment(CandidatoTarga& c, const DorvLPR& engine) {
             c.charMask = CropImage(c.charMask, left, top, width, height);
             c.normDarkness = CropImage(c.normDarkness, left, top, width, height);
             for (ComponenteConnessa& ch : c.chars) { ch.x -= left; ch.y -= top; }
-            c.x = (int)((float)left / s + (float)c.x);
-            c.y = (int)((float)top / s + (float)c.y);
-            c.w = (int)((float)width / s);
-            c.h = (int)((float)height / s);
+            c.x = (int)(left / sd + c.x);
+            c.y = (int)(top / sd + c.y);
+            c.w = (int)(width / sd);
+            c.h = (int)(height / sd);
             c.leftBound = margin;
             c.rightBound = right;
         }
