@@ -88,6 +88,11 @@ bool OcrModelBuilder::Build(std::string* error) {
             cv::dilate(img, bold, cv::Mat());
             variants.push_back(thin);
             variants.push_back(bold);
+            for (double deg : {-4.0, 4.0}) {
+                cv::Mat r, rot = cv::getRotationMatrix2D(cv::Point2f(img.cols / 2.0f, img.rows / 2.0f), deg, 1.0);
+                cv::warpAffine(img, r, rot, img.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+                variants.push_back(r);
+            }
         }
         for (const cv::Mat& v : variants) {
             if (!Glyph(v, p, g)) continue;
