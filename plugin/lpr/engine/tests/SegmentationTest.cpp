@@ -69,6 +69,10 @@ TEST(Segmentation, TwoRowPlate) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "AB12345");
     EXPECT_EQ(rows[0], 2);
+    // The threaded edition searches four bands: here the borders at 150 and 225 cut the 3 and
+    // the 5 into pieces of the wrong height, the 4 is left without neighbours and the rest is
+    // too few for a plate. Its search of whole bands is kept as it is.
+    EXPECT_TRUE(Read(img, LprProfile::MultiThreaded()).empty());
 }
 
 TEST(Segmentation, TooManyCharactersGiveNoPlate) {
