@@ -186,3 +186,24 @@ TEST(DorvLPR, DuplicatesKeepTheLongerTextThenTheLaterOrSmaller) {
         EXPECT_EQ(got, c.kept);
     }
 }
+
+TEST(DorvLPR, TinyNoisyAndColourFramesAreSafe) {
+    struct Case { int rows, cols, type; } cases[] = {
+        {1, 1, CV_8UC1}, {2, 7, CV_8UC1}, {8, 8, CV_8UC1}, {21, 30, CV_8UC1}, {400, 5, CV_8UC1},
+        {240, 320, CV_8UC1}, {240, 320, CV_8UC3}};
+    for (const LprProfile& profile : {LprProfile::MultiThreaded(), LprProfile::SingleThreaded()}) {
+        for (const Case& c : cases) {
+            DorvLPR e(profile);
+            e.minCharHeight = 10;
+            e.maxCharHeight = 40;
+            cv::Mat img(c.rows, c.cols, c.type);
+            cv::randu(img, 0, 256);
+            EXPECT_EQ(e.ProcessImage(&img), 0) << c.rows << "x" << c.cols;
+            e.ClearResults();
+            EXPECT_EQ(e.ResultCount(), 0);
+        }
+    }
+    DorvLPR e;
+    cv::Mat wide(10, 10, CV_16UC1, cv::Scalar(0));
+    EXPECT_EQ(e.ProcessImage(&wide), -1);
+}
