@@ -1,0 +1,82 @@
+#include "ImageHelpers.h"
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+cv::Mat CropImage(const cv::Mat& image, int x, int y, int w, int h) {
+    if (image.empty()) return cv::Mat();
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x + w > image.cols) w = image.cols - x - 1;
+    if (y + h > image.rows) h = image.rows - y - 1;
+    if (w < 2 || h < 2) return cv::Mat();
+    return image(cv::Rect(x, y, w, h)).clone();
+}
+
+cv::Mat EraseLongRows(const cv::Mat& image, int maxRun) {
+    cv::Mat out = image.clone();
+    for (int y = 0; y < image.rows; y++) {
+        const unsigned char* p = image.ptr<unsigned char>(y);
+        int x = 0;
+        while (x < image.cols) {
+            if (!p[x]) { x++; continue; }
+            int start = x;
+            while (x < image.cols && p[x]) x++;
+            int end = x < image.cols ? x : image.cols - 1;
+            if (end - start > maxRun + 1)
+                cv::rectangle(out, cv::Point(start, y - 2), cv::Point(end, y), cv::Scalar(0), -1, 8);
+        }
+    }
+    return out;
+}
+
+cv::Mat EraseLongColumns(const cv::Mat& image, int minRun) {
+    cv::Mat out = image.clone();
+    for (int x = 0; x < image.cols; x++) {
+        int i = x - 3;
+        int first = -1, last = -1;
+        for (int y = 0; y < image.rows; y++) {
+            if (image.at<unsigned char>(y, x)) {
+                if (first < 0) first = y;
+                last = y;
+            } else if (first >= 0) {
+                if (last - first >= minRun)
+                    cv::rectangle(out, cv::Point(i, first), cv::Point(i + 6, last), cv::Scalar(0), -1, 8);
+                first = -1;
+            }
+        }
+        if (first >= 0 && image.rows - first >= minRun)
+            cv::rectangle(out, cv::Point(i, first), cv::Point(i + 6, image.rows), cv::Scalar(0), 1, 8);
+    }
+    return out;
+}
+
+LineFit FitLine(const std::vector<FitPoint>& points) {
+    LineFit f;
+    if (points.size() < 3) return f;
+    double n = (double)points.size(), sx = 0, sy = 0, sxy = 0, sxx = 0;
+    for (const FitPoint& p : points) {
+        sx += p.x; sy += p.y; sxy += p.x * p.y; sxx += p.x * p.x;
+    }
+    double det = n * sxx - sx * sx;
+    if ((long long)std::fabs(det) == 0) return f;
+    f.slope = (n * sxy - sx * sy) / det;
+    f.intercept = (sy * sxx - sx * sxy) / det;
+    return f;
+}
+
+double MaskedMean(const cv::Mat& image, const cv::Mat& mask) {
+    if (image.empty() || mask.empty() || image.size() != mask.size()) return 0.0;
+    double sum = 0;
+    long long n = 0;
+    for (int y = 0; y < image.rows; y++) {
+        const unsigned char* p = image.ptr<unsigned char>(y);
+        const unsigned char* m = mask.ptr<unsigned char>(y);
+        for (int x = 0; x < image.cols; x++)
+            if (m[x]) { sum += p[x]; n++; }
+    }
+    return n ? sum / (double)n : 0.0;
+}
+
+int RoundHalfAway(double v) { return (int)(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+
+int RoundHalfTowardZero(double v) { return (int)(v < 0 ? std::floor(v + 0.5) : std::ceil(v - 0.5)); }

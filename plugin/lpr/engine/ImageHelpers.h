@@ -1,0 +1,25 @@
+#pragma once
+// Image helpers used by every stage; images are 8-bit one-channel, an empty Mat is "no image".
+#include <vector>
+#include <opencv2/core.hpp>
+#include "CandidatoTarga.h"
+
+// Copy of a rectangle; negative x, y become 0 and a rectangle past the edge is cut one pixel
+// short of it. Empty when the result is narrower or lower than 2 pixels.
+cv::Mat CropImage(const cv::Mat& image, int x, int y, int w, int h);
+// Copy with every horizontal run longer than maxRun + 1 blacked out with the two rows above.
+cv::Mat EraseLongRows(const cv::Mat& image, int maxRun);
+// Copy with long vertical runs blacked out, 3 columns either side.
+cv::Mat EraseLongColumns(const cv::Mat& image, int minRun);
+
+struct FitPoint {
+    double x, y;
+};
+// Least-squares line; slope and intercept 0 below 3 points or for a vertical set.
+LineFit FitLine(const std::vector<FitPoint>& points);
+
+// Mean of image over the non-zero pixels of mask (same size); 0 without any.
+double MaskedMean(const cv::Mat& image, const cv::Mat& mask);
+// Rounding of a float with halves away from zero, and with halves toward zero.
+int RoundHalfAway(double v);
+int RoundHalfTowardZero(double v);

@@ -1,0 +1,90 @@
+#include "PlateReaderPlugin.h"
+#include <dlfcn.h>
+#include <cstdio>
+#include <wx/filename.h>
+
+MyLPR::MyLPR(const PlateReaderIdentity& identity, const LprProfile& profile)
+    : engine(profile), identity_(identity) {}
+
+wxString MyLPR::FindModel(const wxString& templatesFile) {
+    std::vector<wxString> folders;
+    if (!templatesFile.empty()) folders.push_back(wxFileName(templatesFile).GetPath());
+    // The program folder: this plug-in lies in <program>/plugin/lpr/.
+    Dl_info info;
+    if (dladdr((void*)&MyLPR::FindModel, &info) && info.dli_fname) {
+        wxFileName so(wxString::FromUTF8(info.dli_fname));
+        so.MakeAbsolute();
+        wxFileName dir = wxFileName::DirName(so.GetPath());
+        dir.RemoveLastDir();
+        dir.RemoveLastDir();
+        folders.push_back(dir.GetPath());
+    }
+    for (const wxString& f : folders) {
+        if (f.empty()) continue;
+        wxString path = f + "/ocr.dat";
+        if (wxFileName::FileExists(path)) return path;
+    }
+    return wxString();
+}
+
+int MyLPR::Start(LprStartArgs args) {
+    engine.templateSet.Read(args.templatesFile, engine.profile.verbose);
+    wxString model = FindModel(args.templatesFile);
+    if (!model.empty()) {
+        FILE* f = fopen(model.utf8_str(), "rb");
+        if (f) engine.classifier.Load(f);  // without a model no text is ever read
+    }
+    engine.widthPercent = 50;
+    engine.minAspect = 6;
+    engine.minCharHeight = args.minCharHeight;
+    engine.maxCharHeight = args.maxCharHeight;
+    return 0;
+}
+
+int MyLPR::ProcessFrame(cv::Mat* image) {
+    engine.ProcessImage(image);
+    return 0;
+}
+
+wxString MyLPR::LprResultInfo(const CandidatoTarga& c, bool templatesOn) {
+    const char* fmt =
+        "<NUMROW>%d<\\NUMROW><CID>%d<\\CID><CLAB>%s<\\CLAB><LISTTEMPL>%s<\\LISTTEMPL><BESTTEMPL>%s<\\BESTTEMPL>"
+        "<FFBEST>%d<\\FFBEST><PERC>%d<\\PERC><ORIG>%s<\\ORIG><FFORIG>%d<\\FFORIG>";
+    if (!templatesOn) {
+        wxString n = "TEMPL. NOT USED";
+        return wxString::Format(fmt, 0, -1, n, n, n, 0, 0, n, c.formFactor);
+    }
+    PlateTemplate read, templ;
+    read.isoCountry = templ.isoCountry = "UNDEF";
+    read.readMask = templ.readMask = "-";
+    read.idCountry = templ.idCountry = -1;
+    if (c.bestRead.templateIndex >= 0) {
+        read = c.bestRead;
+        templ = c.bestTemplate;
+    }
+    wxString list = templ.templ1;
+    if (c.rowCount == 2) list = templ.templ1 + "#" + templ.templ2;
+    return wxString::Format(fmt, c.rowCount, templ.idCountry, templ.isoCountry, list, read.readMask,
+                            (templ.ffMin + templ.ffMax) / 2, read.score, c.originalRead.readMask, c.formFactor);
+}
+
+int MyLPR::GetResult(int index, wxString* plate, int* score, int rect[4], int* charHeight, int* templateMatch,
+                     wxString* info) {
+    if (index < 0 || index >= engine.ResultCount()) {
+        if (plate) *plate = "-";
+        if (score) *score = 0;
+        if (rect) rect[0] = rect[1] = rect[2] = rect[3] = 0;
+        if (charHeight) *charHeight = 0;
+        if (templateMatch) *templateMatch = -1;
+        if (info) *info = " ";
+        return -1;
+    }
+    const CandidatoTarga& c = engine.Result(index);
+    if (plate) *plate = c.text;
+    if (score) *score = c.confidenceSum;
+    if (rect) { rect[0] = c.x; rect[1] = c.y; rect[2] = c.w; rect[3] = c.h; }
+    if (charHeight) *charHeight = c.charHeight;
+    if (templateMatch) *templateMatch = c.bestRead.templateIndex;
+    if (info) *info = LprResultInfo(c, engine.templateSet.useTempl != 0);
+    return index;
+}
