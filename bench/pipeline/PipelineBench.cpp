@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <malloc.h>
 #include <unistd.h>
 #include "CameraPlugin.h"
 #include "FakeControl.h"
@@ -21,6 +20,7 @@
 #include "LPRThread.h"
 #include "LaneStep.h"
 #include "Project.h"
+#include "platform/Heap.h"
 #include "platform/Tick.h"
 
 namespace {
@@ -136,10 +136,8 @@ int main(int argc, char** argv)
                 frames, width, height);
     for (int heap = 0; heap < 2; ++heap) {
         if (heap) {
-            // Second pass: glibc keeps freed multi-megabyte buffers instead of returning them to
-            // the system at every free, so a full-frame crop no longer costs fresh page faults.
-            mallopt(M_MMAP_THRESHOLD, 64 << 20);
-            mallopt(M_TRIM_THRESHOLD, 256 << 20);
+            // Second pass with the designer's own heap settings.
+            KeepFrameBuffersInHeap();
             std::printf("with M_MMAP_THRESHOLD 64 MiB and M_TRIM_THRESHOLD 256 MiB:\n");
         } else {
             std::printf("with glibc's default allocator settings:\n");

@@ -5,6 +5,7 @@
 
 #include "MyFrame.h"
 #include "StartMode.h"
+#include "platform/Heap.h"
 #include "platform/Signals.h"
 
 wxIMPLEMENT_APP(DorvaneApp);
@@ -18,6 +19,7 @@ bool DorvaneApp::OnInit()
     SetVendorName("Dorvanta");
     SetAppName("DorvaneClient");
     IgnoreSigpipe();
+    KeepFrameBuffersInHeap();
 
     std::vector<wxString> args;
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
