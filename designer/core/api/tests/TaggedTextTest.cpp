@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 #include "TaggedText.h"
@@ -21,6 +22,8 @@ struct FindCase {
     const char* name;
     const char* value;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name << " in " << c.text; }
 
 class TagFind : public ::testing::TestWithParam<FindCase> {};
 
@@ -52,6 +55,8 @@ struct IntCase {
     const char* value;
     int expected;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << c.value << '"'; }
 
 class TagInt : public ::testing::TestWithParam<IntCase> {};
 
