@@ -121,6 +121,7 @@ void SetIntegratorSummary(const std::string& summary, const std::string& emptySu
     StateRef().emptySummary = emptySummary;
 }
 void SetWantsSceneReports(int wants) { std::lock_guard<std::mutex> g(Lock()); StateRef().wantsScene = wants; }
+void SetIntegratorFrameHead(int bytes) { std::lock_guard<std::mutex> g(Lock()); StateRef().integratorFrameHead = bytes; }
 void SetIntegratorPinCommands(const std::string& c) { std::lock_guard<std::mutex> g(Lock()); StateRef().integratorPinCommands = c; }
 void SetProcessorUsesPins(int uses) { std::lock_guard<std::mutex> g(Lock()); StateRef().processorUsesPins = uses; }
 void SetProcessorPinCommands(const std::string& c) { std::lock_guard<std::mutex> g(Lock()); StateRef().processorPinCommands = c; }

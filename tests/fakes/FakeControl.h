@@ -63,6 +63,9 @@ DORV_FAKE_API void SetTriggerState(int state);
 // emptySummary (default: nothing to report).
 DORV_FAKE_API void SetIntegratorSummary(const std::string& summary, const std::string& emptySummary = std::string());
 DORV_FAKE_API void SetWantsSceneReports(int wants);
+// When bytes > 0, ProcessFrame also records that many leading bytes of the frame (at most
+// the frame's own size) as " head=" and two hex digits each, so that pixels can be checked.
+DORV_FAKE_API void SetIntegratorFrameHead(int bytes);
 DORV_FAKE_API void SetIntegratorPinCommands(const std::string& commands);
 
 // Post-processor.
@@ -89,6 +92,7 @@ struct FakeScript::State {
     std::string summary = "%PLATE%::%NAME%::%TIME%::%PLATE%.jpg";
     std::string emptySummary;
     int wantsScene = 0;
+    int integratorFrameHead = 0;
     std::string integratorPinCommands;
     int processorUsesPins = 0;
     std::string processorPinCommands;

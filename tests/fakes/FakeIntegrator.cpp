@@ -3,6 +3,8 @@
 #include "TaggedText.h"
 #include "FakeControl.h"
 
+#include <algorithm>
+
 namespace {
 std::string Replace(std::string s, const std::string& from, const std::string& to)
 {
@@ -49,8 +51,15 @@ public:
     }
     int ProcessFrame(FrameArgs a) override
     {
-        rec("ProcessFrame", wxString::Format("%dx%d d%d %s %s%s", a.width, a.height, a.depth, a.laneName,
-                                             a.place, a.data ? "" : " null"));
+        wxString args = wxString::Format("%dx%d d%d %s %s%s", a.width, a.height, a.depth, a.laneName, a.place,
+                                         a.data ? "" : " null");
+        const long long size = a.width > 0 && a.height > 0 ? 3LL * a.width * a.height : 0;
+        const long long head = std::min<long long>(FakeScript::Snapshot().integratorFrameHead, size);
+        if (a.data && head > 0) {
+            args += " head=";
+            for (long long i = 0; i < head; ++i) args += wxString::Format("%02X", a.data[i]);
+        }
+        rec("ProcessFrame", args);
         return 0;
     }
     wxString ProcessResult(ResultArgs a) override

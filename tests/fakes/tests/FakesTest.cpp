@@ -115,6 +115,25 @@ TEST_F(Fakes, IntegratorReportsWithItsNameAndProcessorRecordsTransits)
     ra.plate = " ";
     EXPECT_EQ(in->ProcessResult(ra), "") << "an empty read reports nothing by default";
 
+    // The frame's leading bytes on request, never past the frame's end.
+    unsigned char pixels[6] = {0xAA, 0xBB, 0x01, 0x02, 0x03, 0xFF};
+    FrameArgs fa;
+    fa.data = pixels;
+    fa.width = 2;
+    fa.height = 1;
+    fa.laneName = "L";
+    fa.place = "P";
+    in->ProcessFrame(fa);
+    FakeScript::SetIntegratorFrameHead(12);
+    in->ProcessFrame(fa);
+    FakeScript::SetIntegratorFrameHead(2);
+    in->ProcessFrame(fa);
+    const std::vector<FakeCall> frames = FakeJournal::CallsOf("integrator", "ProcessFrame");
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].args, "2x1 d8 L P");
+    EXPECT_EQ(frames[1].args, "2x1 d8 L P head=AABB010203FF");
+    EXPECT_EQ(frames[2].args, "2x1 d8 L P head=AABB");
+
     EXPECT_EQ(pp->UsesBoardPins(), 0);
     TransitArgs ta;
     ta.plate = "XY999";

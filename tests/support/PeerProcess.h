@@ -1,5 +1,5 @@
 #pragma once
-// Test support shared by the camera plug-in tests: free ports, listening checks and
+// Test support shared by the camera tests (plug-ins and end to end): free ports, listening checks and
 // external peer programs (ffmpeg, GStreamer) started with an argument vector.
 #include <arpa/inet.h>
 #include <netinet/in.h>
