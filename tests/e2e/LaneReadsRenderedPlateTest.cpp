@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 #include <opencv2/imgproc.hpp>
+#include "CameraSampling.h"
 #include "CameraPlugin.h"
 #include "FakeControl.h"
 #include "GrabThread.h"
@@ -172,18 +173,6 @@ protected:
         l.intname = "Int1";
         TheProject.lanes.Add(l);
     }
-    // What the camera pane does to start sampling a camera.
-    static void StartSampling(Camera& cam)
-    {
-        cam.plugin->Start(nullptr);
-        auto* g = new GrabThread(PipelineClock());
-        g->cameraId = cam.id;
-        g->camera = cam.plugin;
-        g->cameraName = cam.name;
-        cam.grabThread = g;
-        cam.sampling = 1;
-        g->Run();
-    }
     static std::vector<IntegratorRead> IntegratorReads()
     {
         std::vector<IntegratorRead> out;
@@ -204,7 +193,7 @@ TEST_P(LaneReadsRenderedPlate, TheReadReachesTheCsvLogAndTheIntegrator)
     FakeScript::SetCameraImage(kFrameW, kFrameH, 3, SceneWithPlate());
 
     TheProject.StartLanes();
-    StartSampling(TheProject.cameras[0]);
+    StartCameraSampling(TheProject.cameras[0]);
     ASSERT_TRUE(WaitFor([] { return FakeJournal::CallsOf("integrator", "ProcessResult").size() >= 3; }))
         << ed.type << ": the integrator got fewer than three reports";
     TheProject.StopCameras();

@@ -11,6 +11,7 @@
 
 #include <wx/datetime.h>
 
+#include "CameraSampling.h"
 #include "CameraPlugin.h"
 #include "FakeControl.h"
 #include "GrabThread.h"
@@ -124,21 +125,6 @@ protected:
         if (!tmp_.empty()) std::filesystem::remove_all(tmp_, ec);
     }
 
-    // What the camera pane does to start sampling a camera.
-    static void StartSampling(Camera& cam)
-    {
-        cam.plugin->Start(nullptr);
-        auto* g = new GrabThread(PipelineClock());
-        g->cameraId = cam.id;
-        g->camera = cam.plugin;
-        g->cameraName = cam.name;
-        g->streamPort = cam.port;
-        g->frameDim = cam.FrameDim;
-        g->streamFps = cam.FPS;
-        cam.grabThread = g;
-        cam.sampling = 1;
-        g->Run();
-    }
 
     std::string tmp_;
 };
@@ -195,7 +181,7 @@ TEST_P(CameraLane, FramesFromThePeerReachTheLaneReaderAndIntegrator)
 
     const wxDateTime before = wxDateTime::UNow();
     TheProject.StartLanes();
-    StartSampling(TheProject.cameras[0]);
+    StartCameraSampling(TheProject.cameras[0]);
     const bool arrived = camtest::WaitFor([] {
         return FakeJournal::CallsOf("integrator", "ProcessResult").size() >= 3;
     });

@@ -33,3 +33,4 @@ dorv_add_gtest(dorv_pipeline_end_to_end
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PipelineEndToEndTest.cpp
   LIBS dorv_core dorv_fakes_control
   DEPENDS dorv_fakes)
+target_include_directories(dorv_pipeline_end_to_end PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

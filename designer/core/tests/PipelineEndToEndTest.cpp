@@ -5,6 +5,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <thread>
+#include "CameraSampling.h"
 #include "BoardThread.h"
 #include "GrabThread.h"
 #include "LPRThread.h"
@@ -44,23 +45,6 @@ size_t Lines(const std::string& text)
 
 class PipelineEndToEnd : public PipelineFixture {
 protected:
-    // What the camera pane does to start sampling a camera.
-    static void StartSampling(Camera& cam)
-    {
-        cam.plugin->Start(nullptr);
-        TheNetVideo().AddLiveStream(cam.name, cam.bitrate);
-        auto* g = new GrabThread(PipelineClock());
-        g->cameraId = cam.id;
-        g->camera = cam.plugin;
-        g->cameraName = cam.name;
-        g->frameSink = TheProject.lprEventSink;
-        g->streamPort = cam.port;
-        g->frameDim = cam.FrameDim;
-        g->streamFps = cam.FPS;
-        cam.grabThread = g;
-        cam.sampling = 1;
-        g->Run();
-    }
     // What the main window does with each result message.
     void TakeResults(size_t& taken)
     {
@@ -141,7 +125,7 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     if (HasFatalFailure()) return;
     TheProject.StartLanes();
     TheProject.RestartBoardThread();
-    StartSampling(TheProject.cameras[0]);
+    StartCameraSampling(TheProject.cameras[0]);
 
     // Both lanes read: the triggered one every frame, the motion-gated one when the square moves.
     ASSERT_TRUE(WaitFor([&] { return Lines(LogOf("L1")) >= 4 && Lines(LogOf("L2")) >= 4; }));
@@ -190,7 +174,7 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     const int liveWhileStopped = FakeJournal::LiveObjects();   // prototypes and item instances
     TheProject.StartLanes();
     for (int cycle = 0; cycle < 50; ++cycle) {
-        if (cycle % 10 == 0) StartSampling(TheProject.cameras[0]);
+        if (cycle % 10 == 0) StartCameraSampling(TheProject.cameras[0]);
         TheProject.StopCameras();
         TheProject.StopLanes();
         TheProject.lanes[0].BufferLen = 5 + cycle % 3;   // the change
