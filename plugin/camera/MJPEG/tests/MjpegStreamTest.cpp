@@ -19,6 +19,7 @@
 #include <openssl/evp.h>
 #include <wx/base64.h>
 
+#include "CameraPoll.h"
 #include "MyCamera.h"
 #include "PeerProcess.h"
 #include "TestClocks.h"
@@ -28,20 +29,8 @@ namespace {
 using camtest::FreePort;
 using camtest::WaitFor;
 
-struct Frame {
-    int width = 0, height = 0, bpp = 0, number = -7;
-    unsigned char* data = nullptr;
-};
-
-// One poll as the grab thread makes it.
-Frame Grab(CameraPlugin& cam)
-{
-    Frame f;
-    cam.BeginGrab();
-    f.data = cam.GetFrame(&f.width, &f.height, &f.bpp, &f.number);
-    cam.EndGrab();
-    return f;
-}
+using camtest::Frame;
+using camtest::Grab;
 
 bool StampValid(const unsigned char* p)
 {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "CameraPoll.h"
 #include "MyCamera.h"
 #include "PeerProcess.h"
 #include "RtspSource.h"
@@ -18,19 +19,8 @@ namespace {
 
 using camtest::WaitFor;
 
-struct Frame {
-    int width = 0, height = 0, bpp = 0, number = -7;
-    unsigned char* data = nullptr;
-};
-
-Frame Grab(CameraPlugin& cam)
-{
-    Frame f;
-    cam.BeginGrab();
-    f.data = cam.GetFrame(&f.width, &f.height, &f.bpp, &f.number);
-    cam.EndGrab();
-    return f;
-}
+using camtest::Frame;
+using camtest::Grab;
 
 // Accepts connections and never answers.
 class SilentServer {
