@@ -97,32 +97,37 @@ void MeasureLevels(ComponenteConnessa& ch, const cv::Mat& mask, const cv::Mat& d
     ch.darkness = (int)std::floor(MaskedMean(darkPiece, maskPiece));
 }
 
+// Adds member's value to every group whose mean accepts it (a value may join several groups),
+// updating each mean; a value no group accepts starts a group of its own.
+template <class Accepts>
+void JoinByValue(ArrayCluster& groups, int member, int value, Accepts accepts) {
+    bool joined = false;
+    for (ComponentCluster& g : groups) {
+        if (!accepts(g.meanValue, value)) continue;
+        g.members.push_back(member);
+        g.values.push_back(value);
+        long long s = 0;
+        for (int v : g.values) s += v;
+        g.meanValue = (int)(s / (long long)g.values.size());
+        joined = true;
+    }
+    if (!joined) {
+        ComponentCluster g;
+        g.members.push_back(member);
+        g.values.push_back(value);
+        g.meanValue = value;
+        groups.push_back(g);
+    }
+}
+
 }  // namespace
 
 int DominantAspect(CandidatoTarga& c) {
     c.formFactor = 500;
     ArrayCluster groups;
     for (size_t i = 0; i < c.chars.size(); i++) {
-        int a = Aspect1000(c.chars[i].w, c.chars[i].h);
-        bool joined = false;
-        for (ComponentCluster& g : groups) {
-            int m = g.meanValue;
-            if (m * 8 / 10 <= a && a <= m * 12 / 10) {
-                g.members.push_back((int)i);
-                g.values.push_back(a);
-                long long s = 0;
-                for (int v : g.values) s += v;
-                g.meanValue = (int)(s / (long long)g.values.size());
-                joined = true;
-            }
-        }
-        if (!joined) {
-            ComponentCluster g;
-            g.members.push_back((int)i);
-            g.values.push_back(a);
-            g.meanValue = a;
-            groups.push_back(g);
-        }
+        const int a = Aspect1000(c.chars[i].w, c.chars[i].h);
+        JoinByValue(groups, (int)i, a, [](int m, int v) { return m * 8 / 10 <= v && v <= m * 12 / 10; });
     }
     int best = -1;
     for (size_t i = 0; i < groups.size(); i++)
@@ -182,26 +187,9 @@ int RefineComponents(CandidatoTarga& c, const DorvLPR& engine) {
     }
     ArrayCluster groups;
     for (size_t i = 0; i < c.comps.size(); i++) {
-        int t = c.comps[i].contrast;
-        bool joined = false;
-        for (ComponentCluster& g : groups) {
-            int o = g.meanValue;
-            if ((o / 2 <= t && t <= 3 * o / 2) || std::abs(t - o) <= 10) {
-                g.members.push_back((int)i);
-                g.values.push_back(t);
-                long long s = 0;
-                for (int v : g.values) s += v;
-                g.meanValue = (int)(s / (long long)g.values.size());
-                joined = true;
-            }
-        }
-        if (!joined) {
-            ComponentCluster g;
-            g.members.push_back((int)i);
-            g.values.push_back(t);
-            g.meanValue = t;
-            groups.push_back(g);
-        }
+        const int t = c.comps[i].contrast;
+        JoinByValue(groups, (int)i, t,
+                    [](int o, int v) { return (o / 2 <= v && v <= 3 * o / 2) || std::abs(v - o) <= 10; });
     }
     if (groups.empty()) return -5;
     int best = 0;
