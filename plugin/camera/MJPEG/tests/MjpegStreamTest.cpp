@@ -427,7 +427,10 @@ TEST_F(MjpegCamera, StalledStreamIsGivenUpAfterElevenReceiveTimeouts)
     ASSERT_TRUE(WaitFor([&] { return Grab(cam).data != nullptr; }));
     EXPECT_EQ(server.streams(), 1);
 
-    // The eleventh gives the connection up; the reader comes back after its wait.
+    // The eleventh gives the connection up; the reader comes back after its wait. The frame is
+    // published before the reader's pace pause, which restarts the stall count when it ends: let
+    // the pause end first, or the advance below is swallowed by it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     testing::internal::CaptureStderr();
     clock.Advance(11 * StreamThread::kReceiveTimeoutMs + 500);
     ASSERT_TRUE(WaitFor([&] { return server.streams() == 2; }));
