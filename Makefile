@@ -22,9 +22,10 @@ build: configure
 run: build
 	@bash scripts/run-designer.sh $(BUILD)
 
+# The fuzzers run first so that CTest's summary closes the output.
 test: build
-	@bash scripts/test-services.sh -- ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	@bash scripts/run-fuzzers.sh
+	@bash scripts/test-services.sh -- ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
 clean:
 	rm -rf $(BUILD) build-fuzz
