@@ -49,6 +49,23 @@ inline int FreePort()
     return 0;
 }
 
+// A listening socket on 127.0.0.1 at a port the system picks; the port is returned in *port.
+inline int ListenOnLoopback(int* port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, 8);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
 // True when something listens on the TCP port (read from /proc, without connecting:
 // a peer that serves one client only must not be used up by the check).
 inline bool Listening(int port)

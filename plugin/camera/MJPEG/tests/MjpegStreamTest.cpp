@@ -83,17 +83,7 @@ public:
     explicit StagedCamera(Authorizer authorized = nullptr, std::string challenge = "")
         : authorized_(std::move(authorized)), challenge_(std::move(challenge))
     {
-        listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listen_, 8);
-        socklen_t len = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        listen_ = camtest::ListenOnLoopback(&port);
         thread_ = std::thread([this] { Loop(); });
     }
     ~StagedCamera()
