@@ -368,38 +368,11 @@ int Segment(CandidatoTarga& c, const DorvLPR& engine) {
         // The text line and the characters off it.
         ArrayComp offLine;
         if (c.chars.size() > 3) {
-            ArrayCluster lines;
             auto cxOf = [&](int i) { return c.chars[i].x + c.chars[i].w / 2; };
             auto cyOf = [&](int i) { return c.chars[i].y + c.chars[i].h / 2; };
-            for (int m = 0; m < (int)c.chars.size(); m++) {
-                int cx = cxOf(m), cy = cyOf(m);
-                for (ComponentCluster& gr : lines) {
-                    int dx = cx - gr.lastX, dy = cy - gr.lastY;
-                    int angle = dx == 0 ? 90 : (int)std::floor(std::atan2((double)dy, (double)dx) * 180.0 / 3.1415);
-                    bool accept = false;
-                    if (gr.count == 1) {
-                        if (std::abs(angle) <= 50) { accept = true; gr.angle = angle; }
-                    } else if (std::abs(angle - gr.angle) <= 10) {
-                        accept = true;
-                        std::vector<FitPoint> pts;
-                        for (int k : gr.members) pts.push_back({(double)cxOf(k), (double)cyOf(k)});
-                        pts.push_back({(double)cx, (double)cy});
-                        gr.angle = (int)std::floor(FitLine(pts).slope * 180.0 / 3.1415);
-                    }
-                    if (accept) {
-                        gr.members.push_back(m);
-                        gr.count++;
-                        gr.lastX = cx;
-                        gr.lastY = cy;
-                    }
-                }
-                ComponentCluster gr;
-                gr.count = 1;
-                gr.members.push_back(m);
-                gr.lastX = cx;
-                gr.lastY = cy;
-                lines.push_back(gr);
-            }
+            std::vector<cv::Point> centres;
+            for (int m = 0; m < (int)c.chars.size(); m++) centres.emplace_back(cxOf(m), cyOf(m));
+            const ArrayCluster lines = GroupIntoLines(centres, 50, 360);
             size_t bl = 0;
             for (size_t i = 1; i < lines.size(); i++) {
                 int spanI = lines[i].members.back() - lines[i].members.front();

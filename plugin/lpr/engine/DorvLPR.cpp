@@ -127,12 +127,6 @@ bool IsNeighbour(const ComponenteConnessa& p, const ComponenteConnessa& q) {
     return false;
 }
 
-int AngleTo(int fromX, int fromY, int toX, int toY) {
-    int dx = toX - fromX, dy = toY - fromY;
-    if (dx == 0) return 90;
-    return (int)std::floor(std::atan2((double)dy, (double)dx) * 180.0 / 3.1415);
-}
-
 }  // namespace
 
 template <class T>
@@ -143,45 +137,21 @@ static void SortByX(std::vector<T>& v) {
 }
 
 void DorvLPR::CheckLine(ComponentCluster& cl, const ArrayComp& comps) {
-    ArrayCluster groups;
     auto centre = [&](int m, int* cx, int* cy) {
         const ComponenteConnessa& c = comps[m];
         *cx = c.x + c.w / 2;
         *cy = c.y + c.h / 2;
     };
+    std::vector<cv::Point> centres;
     for (int m : cl.members) {
         int cx, cy;
         centre(m, &cx, &cy);
-        for (ComponentCluster& g : groups) {
-            int angle = AngleTo(g.lastX, g.lastY, cx, cy);
-            bool accept = false;
-            if (g.count == 1) {
-                if (std::abs(angle) <= 45) { accept = true; g.angle = angle; }
-            } else if (std::abs(angle - g.angle) <= 10 && std::abs(angle) <= 45) {
-                accept = true;
-                std::vector<FitPoint> pts;
-                for (int k : g.members) {
-                    int x, y;
-                    centre(k, &x, &y);
-                    pts.push_back({(double)x, (double)y});
-                }
-                pts.push_back({(double)cx, (double)cy});
-                g.angle = (int)std::floor(FitLine(pts).slope * 180.0 / 3.1415);
-            }
-            if (accept) {
-                g.members.push_back(m);
-                g.count++;
-                g.lastX = cx;
-                g.lastY = cy;
-            }
-        }
-        ComponentCluster g;
-        g.count = 1;
-        g.members.push_back(m);
-        g.lastX = cx;
-        g.lastY = cy;
-        groups.push_back(g);
+        centres.emplace_back(cx, cy);
     }
+    // Members of the line groups index cl.members; map them back to component indices.
+    ArrayCluster groups = GroupIntoLines(centres, 45, 45);
+    for (ComponentCluster& g : groups)
+        for (int& k : g.members) k = cl.members[k];
     int best = -1;
     for (size_t i = 0; i < groups.size(); i++)
         if (best < 0 || groups[i].count > groups[best].count) best = (int)i;

@@ -80,3 +80,37 @@ double MaskedMean(const cv::Mat& image, const cv::Mat& mask) {
 int RoundHalfAway(double v) { return (int)(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
 int RoundHalfTowardZero(double v) { return (int)(v < 0 ? std::floor(v + 0.5) : std::ceil(v - 0.5)); }
+
+ArrayCluster GroupIntoLines(const std::vector<cv::Point>& centres, int firstLimit, int laterLimit) {
+    ArrayCluster lines;
+    for (int m = 0; m < (int)centres.size(); m++) {
+        const int cx = centres[m].x, cy = centres[m].y;
+        for (ComponentCluster& g : lines) {
+            const int dx = cx - g.lastX, dy = cy - g.lastY;
+            const int angle = dx == 0 ? 90 : (int)std::floor(std::atan2((double)dy, (double)dx) * 180.0 / 3.1415);
+            bool accept = false;
+            if (g.count == 1) {
+                if (std::abs(angle) <= firstLimit) { accept = true; g.angle = angle; }
+            } else if (std::abs(angle - g.angle) <= 10 && std::abs(angle) <= laterLimit) {
+                accept = true;
+                std::vector<FitPoint> pts;
+                for (int k : g.members) pts.push_back({(double)centres[k].x, (double)centres[k].y});
+                pts.push_back({(double)cx, (double)cy});
+                g.angle = (int)std::floor(FitLine(pts).slope * 180.0 / 3.1415);
+            }
+            if (accept) {
+                g.members.push_back(m);
+                g.count++;
+                g.lastX = cx;
+                g.lastY = cy;
+            }
+        }
+        ComponentCluster g;
+        g.count = 1;
+        g.members.push_back(m);
+        g.lastX = cx;
+        g.lastY = cy;
+        lines.push_back(g);
+    }
+    return lines;
+}

@@ -18,6 +18,12 @@ struct FitPoint {
 // Least-squares line; slope and intercept 0 below 3 points or for a vertical set.
 LineFit FitLine(const std::vector<FitPoint>& points);
 
+// Groups points into straight lines, visiting them in order: a point joins every line whose
+// direction from that line's last point it continues (the second point of a line sets the
+// direction when within firstLimit degrees; later points within 10 degrees of it, and within
+// laterLimit degrees of the horizontal), then starts a line of its own. Members are indices.
+ArrayCluster GroupIntoLines(const std::vector<cv::Point>& centres, int firstLimit, int laterLimit);
+
 // Mean of image over the non-zero pixels of mask (same size); 0 without any.
 double MaskedMean(const cv::Mat& image, const cv::Mat& mask);
 // Rounding of a float with halves away from zero, and with halves toward zero.
