@@ -34,6 +34,12 @@ void LiveStreamRegistry::RemoveLiveStream(const wxString& name)
                    streams_.end());
 }
 
+void LiveStreamRegistry::RemoveAllLiveStreams()
+{
+    std::lock_guard<std::mutex> l(registryMutex_);
+    streams_.clear();
+}
+
 std::shared_ptr<LiveStreamRegistry::Stream> LiveStreamRegistry::Find(const wxString& name)
 {
     std::lock_guard<std::mutex> l(registryMutex_);

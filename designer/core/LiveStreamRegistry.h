@@ -21,6 +21,7 @@ public:
 
     void AddLiveStream(const wxString& name, int bitrate);
     void RemoveLiveStream(const wxString& name);
+    void RemoveAllLiveStreams();
     int HasLiveStream(const wxString& name);
     void SetLiveStreamSize(const wxString& name, int width, int height);
     void PushLiveFrame(const wxString& name, const unsigned char* pixels, int width, int height);

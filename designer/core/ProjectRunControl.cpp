@@ -4,6 +4,7 @@
 #include <cstdio>
 #include "BoardPlugin.h"
 #include "BoardThread.h"
+#include "CameraRunControl.h"
 #include "CameraPlugin.h"
 #include "GrabThread.h"
 #include "IntegratorPlugin.h"
@@ -108,18 +109,11 @@ int Project::StopLanes()
 
 int Project::StopCameras()
 {
-    NetVideoServices& net = TheNetVideo();
     const size_t count = cameras.GetCount();
     for (size_t i = 0; i < count; ++i) {
         Camera& cam = cameras[i];
         if (!cam.sampling) continue;
-        if (cam.grabThread) {
-            cam.grabThread->Delete();
-            delete cam.grabThread;
-            cam.grabThread = nullptr;
-        }
-        net.RemoveLiveStream(cam.name);
-        StopServices(cam.soapThread, cam.wsDiscovery);
+        CameraStop(cam);
         if (cam.plugin) {
             cam.plugin->Stop();
             cam.plugin->Release();

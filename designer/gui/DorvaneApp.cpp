@@ -3,14 +3,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "MyFrame.h"
+#include "Project.h"
 #include "StartMode.h"
+#include "UiPrompts.h"
 #include "platform/Heap.h"
+#include "platform/Paths.h"
 #include "platform/Signals.h"
 
-wxIMPLEMENT_APP(DorvaneApp);
-
 DorvaneApp::~DorvaneApp() = default;
+
+wxString DorvaneApp::StartFolder() { return wxString::FromUTF8(ProgramFolder()); }
 
 bool DorvaneApp::OnInit()
 {
@@ -27,13 +29,17 @@ bool DorvaneApp::OnInit()
     const int mode = StartModeFromArgs(args, IsDebugBuild(), &notice);
     if (!notice.empty()) std::fprintf(stderr, "%s\n", static_cast<const char*>(notice.utf8_str()));
 
-    frame = new MyFrame(mode);
+    TheProject.SetStartFolder(StartFolder());
+    InstallPromptsLog();
+    frame = new MyFrame(mode, Services());
     frame->Show(true);
     return true;
 }
 
 int DorvaneApp::OnExit()
 {
+    // The close sequence ends the process itself; this runs only if the toolkit's loop ends
+    // some other way.
     std::printf("EXIT APP");
     std::fflush(stdout);
     wxApp::CleanUp();

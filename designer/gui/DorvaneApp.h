@@ -3,7 +3,7 @@
 // main window, which does all further start-up work.
 #include <wx/app.h>
 
-class MyFrame;
+#include "MyFrame.h"
 
 class DorvaneApp : public wxApp {
 public:
@@ -11,8 +11,12 @@ public:
     bool OnInit() override;
     int OnExit() override;
 
+protected:
+    // What the main window works with (the program's own unless a test build says else).
+    virtual MyFrameServices Services() { return MyFrameServices(); }
+    // The folder of plug-ins, "apar.dat" and "layout.ini": the program's own.
+    virtual wxString StartFolder();
+
 private:
     MyFrame* frame = nullptr;
 };
-
-wxDECLARE_APP(DorvaneApp);

@@ -26,6 +26,24 @@ TEST(LiveStreamRegistry, RegistersOnlyWhileTheServerRuns)
     EXPECT_EQ(0, r.HasLiveStream("Gate"));
 }
 
+TEST(LiveStreamRegistry, RemoveAllEmptiesTheRegistryAndDetachesClients)
+{
+    LiveStreamRegistry r;
+    r.SetServerRunning(true);
+    r.AddLiveStream("Gate", 1000);
+    r.AddLiveStream("Cam 1", 2000);
+    auto sink = std::make_shared<CountingSink>();
+    ASSERT_TRUE(r.AttachClient("Gate", sink));
+    r.RemoveAllLiveStreams();
+    EXPECT_EQ(0, r.HasLiveStream("Gate"));
+    EXPECT_EQ(0, r.HasLiveStream("Cam 1"));
+    const unsigned char px[3] = {1, 2, 3};
+    r.PushLiveFrame("Gate", px, 1, 1);
+    EXPECT_TRUE(sink->frames.empty());
+    r.AddLiveStream("Gate", 1000);           // a name can be registered again afterwards
+    EXPECT_EQ(1, r.HasLiveStream("Gate"));
+}
+
 TEST(LiveStreamRegistry, EncodesOnlyWhileAClientIsActive)
 {
     LiveStreamRegistry r;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <thread>
-#include "CameraSampling.h"
+#include "CameraRunControl.h"
 #include "BoardThread.h"
 #include "GrabThread.h"
 #include "LPRThread.h"
@@ -125,7 +125,8 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     if (HasFatalFailure()) return;
     TheProject.StartLanes();
     TheProject.RestartBoardThread();
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
 
     // Both lanes read: the triggered one every frame, the motion-gated one when the square moves.
     ASSERT_TRUE(WaitFor([&] { return Lines(LogOf("L1")) >= 4 && Lines(LogOf("L2")) >= 4; }));
@@ -174,7 +175,10 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     const int liveWhileStopped = FakeJournal::LiveObjects();   // prototypes and item instances
     TheProject.StartLanes();
     for (int cycle = 0; cycle < 50; ++cycle) {
-        if (cycle % 10 == 0) StartCameraSampling(TheProject.cameras[0]);
+        if (cycle % 10 == 0) {
+            TheProject.cameras[0].sampling = 1;
+            CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
+        }
         TheProject.StopCameras();
         TheProject.StopLanes();
         TheProject.lanes[0].BufferLen = 5 + cycle % 3;   // the change

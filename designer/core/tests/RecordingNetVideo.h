@@ -35,6 +35,17 @@ public:
         return out;
     }
 
+    bool StartRtspServer(int port, int secondPort) override
+    {
+        Rec(wxString::Format("StartRtsp %d %d", port, secondPort));
+        registry.SetServerRunning(true);
+        return true;
+    }
+    void StopRtspServer() override
+    {
+        Rec("StopRtsp");
+        registry.SetServerRunning(false);
+    }
     bool RtspServerRunning() override { return registry.ServerRunning(); }
     void AddLiveStream(const wxString& name, int bitrate) override
     {
@@ -45,6 +56,11 @@ public:
     {
         Rec("Remove " + name);
         registry.RemoveLiveStream(name);
+    }
+    void RemoveAllLiveStreams() override
+    {
+        Rec("RemoveAll");
+        registry.RemoveAllLiveStreams();
     }
     int HasLiveStream(const wxString& name) override { return registry.HasLiveStream(name); }
     void SetLiveStreamSize(const wxString& name, int width, int height) override
