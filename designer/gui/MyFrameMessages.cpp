@@ -104,8 +104,8 @@ void MyFrame::OnSamplingChanged(wxThreadEvent& event)
         cam->plugin->Stop();
         cam->plugin->Release();
         cam->plugin->SetSettings(cam->settings);
-        cam->plugin->Start(TheProject.viewerWindow);
     }
+    // CameraStart starts the plug-in: a second Start would run a second reader.
     CameraStart(*cam, this);
 }
 
