@@ -10,6 +10,7 @@
 
 #include "MessageIds.h"
 #include "Project.h"
+#include "SiteConnection.h"
 #include "TransitWriter.h"
 #include "platform/Tick.h"
 
@@ -96,7 +97,7 @@ void ShowFrameDlg::StartLookup()
             TransitWriter writer;
             if (writer.Connect(BuildSiteConnectionString(site)) == 1)
                 writer.QueryImages(plate, time, plates, scenes);
-            writer.conn.Disconnect();
+            writer.Disconnect();
         }
         std::lock_guard<std::mutex> l(lookup->lock);
         if (!lookup->receiver) return;
