@@ -104,6 +104,16 @@ protected:
         frame = new MyFrame(mode, s);
         return frame;
     }
+    // Waits for the database check thread's first report and stops the thread, so that
+    // status messages of the test are the only ones.
+    void StopCheckThread()
+    {
+        while (frame->checkDBThread->Cycles() < 1) wxMilliSleep(5);
+        frame->checkDBThread->Delete();
+        delete frame->checkDBThread;
+        frame->checkDBThread = nullptr;
+        RunPending();
+    }
     // A close request as the window's close box makes it.
     void CloseBox()
     {

@@ -97,11 +97,7 @@ TEST_F(FrameTest, DatabaseStatusReachesTheResultList)
     EXPECT_EQ("Database Connection: checking...", status->GetLabel());
     // The check thread's first report (no database is set here) reaches the list; then it
     // is stopped so that the codes below are the only ones.
-    ASSERT_TRUE(camtest::WaitFor([&] { return frame->checkDBThread->Cycles() >= 1; }));
-    frame->checkDBThread->Delete();
-    delete frame->checkDBThread;
-    frame->checkDBThread = nullptr;
-    RunPending();
+    StopCheckThread();
     EXPECT_EQ("Database Connection: database not defined", status->GetLabel());
     struct Case {
         int code;

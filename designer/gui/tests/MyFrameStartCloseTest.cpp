@@ -89,7 +89,9 @@ TEST_F(FrameTest, RefusedLoginClosesAfterASecondWithoutQuestionsOrLayout)
 {
     hooks.loginPassed = false;
     hooks.serviceFound = true;
+    const size_t boardTypes = TheProject.boardManager.GetCount();
     Make(0);
+    EXPECT_GT(TheProject.boardManager.GetCount(), boardTypes) << "plug-ins are still loaded";
     ASSERT_NE(nullptr, frame->closeTimer);
     EXPECT_TRUE(frame->closeTimer->IsRunning());
     EXPECT_EQ(1000, frame->closeTimer->GetInterval());

@@ -9,6 +9,7 @@
 #include "Project.h"
 #include "ShowFrameDlg.h"
 #include "StoredImageNav.h"
+#include "SiteConnection.h"
 #include "TransitWriter.h"
 #include "platform/Tick.h"
 
