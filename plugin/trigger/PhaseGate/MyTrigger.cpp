@@ -132,6 +132,11 @@ int MyTrigger::ProcessFrame(unsigned char* pixels, int width, int height, int)
     return 0;
 }
 
+int MyTrigger::MeasureHoldingImageLock(const cv::Mat& crop)
+{
+    return trigger::MeasureMotion(crop, record_, *this, trigger::ImageLock::Held);
+}
+
 void MyTrigger::Decide(float motionValue)
 {
     const std::uint32_t now = clock_.Tick();

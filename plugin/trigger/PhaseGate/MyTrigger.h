@@ -40,6 +40,10 @@ public:
     // The record that the settings dialog, its grab thread and the view work on.
     Record& record() { return record_; }
 
+    // Measures one crop sampled by the settings dialog, whose grab thread already holds the
+    // image lock: 8-bit, one channel or three (red, green, blue).
+    int MeasureHoldingImageLock(const cv::Mat& crop);
+
 private:
     // Motion from the measured value, with the persistence in milliseconds.
     void Decide(float motionValue) override;

@@ -108,6 +108,16 @@ TEST_F(PhaseGateMotion, TinyOrMissingFramesAreSkipped)
     EXPECT_EQ(1, State());
 }
 
+TEST_F(PhaseGateMotion, DialogCropsMeasureUnderTheLockTheirThreadHolds)
+{
+    std::lock_guard<std::mutex> held(t_.record().imageLock);
+    EXPECT_EQ(0, t_.MeasureHoldingImageLock(cv::Mat(90, 120, CV_8UC3, cv::Scalar(0, 0, 0))));
+    EXPECT_EQ(0, t_.MeasureHoldingImageLock(cv::Mat(90, 120, CV_8UC3, cv::Scalar(0, 0, 255))));
+    // Pure blue weighs about 29 by red-green-blue weights: motion above 17.
+    EXPECT_NEAR(29.0f, t_.record().motionValue.load(), 1.0f);
+    EXPECT_EQ(1, t_.record().motionState.load());
+}
+
 // A red phase with an area reads only while something moves; without one, throughout.
 TEST(PhaseGateGate, AcceptedRedPhaseIsGatedByMotionOnlyWithAnArea)
 {
