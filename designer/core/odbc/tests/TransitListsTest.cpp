@@ -185,9 +185,10 @@ TEST_F(TransitLists, LearningInsertsThenRenewsOneRow)
     EXPECT_EQ(Count("SELECT CAST(EXTRACT(EPOCH FROM AuthorizationStop - AuthorizationStart) / 60 AS integer) "
                     "FROM Platelist WHERE Plate = ?", p),
               60 * 24 * 365 * 3);
-    EXPECT_EQ(Count("SELECT CAST(abs(EXTRACT(EPOCH FROM AuthorizationStart - LOCALTIMESTAMP)) AS integer) "
+    // The start is written in whole seconds and read back a moment later: within a few seconds of now.
+    EXPECT_LE(Count("SELECT CAST(floor(abs(EXTRACT(EPOCH FROM AuthorizationStart - LOCALTIMESTAMP))) AS integer) "
                     "FROM Platelist WHERE Plate = ?", p),
-              0);
+              5);
 }
 
 TEST_F(TransitLists, InsertsWriteTheirRows)
