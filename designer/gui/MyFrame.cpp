@@ -4,6 +4,7 @@
 
 #include "CheckDBThread.h"
 #include "MessageIds.h"
+#include "NetVideoServices.h"
 #include "Project.h"
 #include "platform/Paths.h"
 
@@ -32,6 +33,9 @@ MyFrame::MyFrame(int startMode)
         delete checkDBThread;
         checkDBThread = nullptr;
     }
+
+    // The RTSP server runs before any project is opened.
+    TheNetVideo().StartRtspServer();
 
     TheProject.SetDefaultAccess();
     TheProject.LoadAccessParameters();
@@ -67,5 +71,8 @@ void MyFrame::OnDorvMessage(wxThreadEvent& event)
 void MyFrame::OnClose(wxCloseEvent&)
 {
     StopCheckDBThread();
+    // After the cameras and lanes: no stream is fed any more.
+    TheNetVideo().RemoveAllLiveStreams();
+    TheNetVideo().StopRtspServer();
     Destroy();
 }

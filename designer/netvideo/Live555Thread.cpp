@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "StreamPath.h"
 
@@ -322,4 +323,16 @@ void Live555Thread::OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpo
 void Live555Thread::OnNewSession(GstRTSPClient*, GstRTSPSession* session, gpointer data)
 {
     gst_rtsp_session_set_timeout(session, static_cast<Live555Thread*>(data)->settings_.sessionTimeoutS);
+}
+
+RtspSettings RtspSettingsFromEnvironment()
+{
+    RtspSettings s;
+    if (const char* port = std::getenv("DORV_RTSP_PORT"); port && *port) {
+        char* end = nullptr;
+        const long p = std::strtol(port, &end, 10);
+        if (*end == 0 && p >= 0 && p <= 65535) s.port = static_cast<int>(p);
+    }
+    if (const char* address = std::getenv("DORV_RTSP_ADDRESS"); address && *address) s.address = address;
+    return s;
 }

@@ -15,6 +15,7 @@
 #include <gst/rtsp-server/rtsp-server.h>
 #include <wx/string.h>
 
+#include "DorvApi.h"
 #include "LiveStreamRegistry.h"
 #include "MyDeviceSource.h"
 
@@ -82,3 +83,7 @@ private:
     std::map<wxString, std::string> mounted_;   // name -> path
     std::vector<Media> medias_;
 };
+
+// The program's RTSP settings: port 8554 on all addresses unless the environment names
+// others (DORV_RTSP_PORT, DORV_RTSP_ADDRESS), as tests and hosts running two designers do.
+DORV_API RtspSettings RtspSettingsFromEnvironment();
