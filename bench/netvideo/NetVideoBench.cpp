@@ -121,7 +121,7 @@ Latency Measure(NetVideo& net, int port, int w, int h, const std::vector<std::ve
                 const ssize_t n = recv(rtp, buf, sizeof buf, 0);
                 arrived = n >= 12 && (buf[1] & 0x80);
             } else {
-                c.Drain(std::chrono::milliseconds(5));
+                c.Drain(std::chrono::seconds(2), [&] { return c.pictureStamps.size() > before; });
                 arrived = c.pictureStamps.size() > before;
             }
         }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -202,8 +203,8 @@ public:
             if (!Fill(end)) return r;
         }
     }
-    // Reads interleaved data for a while; the RTP bytes seen so far grow.
-    void Drain(std::chrono::milliseconds span)
+    // Reads interleaved data for a while, or until done says so; the RTP bytes seen so far grow.
+    void Drain(std::chrono::milliseconds span, const std::function<bool()>& done = nullptr)
     {
         const auto end = std::chrono::steady_clock::now() + span;
         while (Fill(end)) {
@@ -212,6 +213,7 @@ public:
                 if (buf_.size() < 4 + len) break;
                 Take(len);
             }
+            if (done && done()) return;
         }
     }
     bool Connected() const { return fd_ >= 0; }
