@@ -6,7 +6,13 @@
 #include "MessageIds.h"
 #include "NetVideoServices.h"
 #include "Project.h"
+#include "TestStreamPicture.h"
 #include "platform/Paths.h"
+
+namespace {
+// The main window's timer that feeds the test stream.
+constexpr int ID_TEST_STREAM_TIMER = 6109;
+}
 
 MyFrame::MyFrame(int startMode)
     : wxFrame(nullptr, wxID_ANY, "Dorvane-Designer", wxDefaultPosition, wxSize(1024, 700)),
@@ -36,6 +42,9 @@ MyFrame::MyFrame(int startMode)
 
     // The RTSP server runs before any project is opened.
     TheNetVideo().StartRtspServer();
+    testStreamTimer.SetOwner(this, ID_TEST_STREAM_TIMER);
+    Bind(wxEVT_TIMER, &MyFrame::OnTestStreamTimer, this, ID_TEST_STREAM_TIMER);
+    testStreamTimer.Start(100);
 
     TheProject.SetDefaultAccess();
     TheProject.LoadAccessParameters();
@@ -68,8 +77,17 @@ void MyFrame::OnDorvMessage(wxThreadEvent& event)
     }
 }
 
+void MyFrame::OnTestStreamTimer(wxTimerEvent&)
+{
+    if (!TheNetVideo().RtspServerRunning()) return;
+    MakeTestStreamPicture(testStreamColumn, testStreamPicture);
+    testStreamColumn = (testStreamColumn + 1) % kTestStreamWidth;
+    TheNetVideo().PushLiveFrame("testStream", testStreamPicture.data(), kTestStreamWidth, kTestStreamHeight);
+}
+
 void MyFrame::OnClose(wxCloseEvent&)
 {
+    testStreamTimer.Stop();
     StopCheckDBThread();
     // After the cameras and lanes: no stream is fed any more.
     TheNetVideo().RemoveAllLiveStreams();
