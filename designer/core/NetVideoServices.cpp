@@ -5,12 +5,12 @@
 namespace {
 class NoNetVideo : public NetVideoServices {
 public:
-    bool StartRtspServer(int, int) override { return false; }
+    void StartRtspServer() override {}
+    void RemoveAllLiveStreams() override {}
     void StopRtspServer() override {}
     bool RtspServerRunning() override { return false; }
     void AddLiveStream(const wxString&, int) override {}
     void RemoveLiveStream(const wxString&) override {}
-    void RemoveAllLiveStreams() override {}
     int HasLiveStream(const wxString&) override { return 0; }
     void SetLiveStreamSize(const wxString&, int, int) override {}
     void PushLiveFrame(const wxString&, const unsigned char*, int, int) override {}

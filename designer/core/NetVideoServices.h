@@ -26,10 +26,11 @@ public:
 class NetVideoServices {
 public:
     virtual ~NetVideoServices() = default;
-    // Starts the RTSP server thread on port (the second port is kept for the server's own
-    // use); false when it cannot run here. Called once by the main window at start-up.
-    virtual bool StartRtspServer(int port, int secondPort) = 0;
-    // Ends the RTSP server thread and waits for it; nothing when none runs.
+    // Starts the RTSP server thread (the main window, before any project is opened).
+    virtual void StartRtspServer() = 0;
+    // Removes every stream and ends the server's event loop (the main window's close).
+    virtual void RemoveAllLiveStreams() = 0;
+    // Ends the RTSP server thread and waits for it.
     virtual void StopRtspServer() = 0;
     // Whether the RTSP server thread runs; the overlay streams are fed only then.
     virtual bool RtspServerRunning() = 0;
@@ -37,8 +38,6 @@ public:
     virtual void AddLiveStream(const wxString& name, int bitrate) = 0;
     // Removes every stream of that name; an unknown name changes nothing.
     virtual void RemoveLiveStream(const wxString& name) = 0;
-    // Removes every registered stream.
-    virtual void RemoveAllLiveStreams() = 0;
     virtual int HasLiveStream(const wxString& name) = 0;
     // Picture size for the next client's encoder (640 x 480 until set).
     virtual void SetLiveStreamSize(const wxString& name, int width, int height) = 0;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "Live555Thread.h"
+#include "NetVideo.h"
 #include "Project.h"
 #include "StartMode.h"
 #include "UiPrompts.h"
@@ -29,6 +31,10 @@ bool DorvaneApp::OnInit()
     const int mode = StartModeFromArgs(args, IsDebugBuild(), &notice);
     if (!notice.empty()) std::fprintf(stderr, "%s\n", static_cast<const char*>(notice.utf8_str()));
 
+    // The network video services exist before any project, for the whole process.
+    netVideo = std::make_unique<NetVideo>(RtspSettingsFromEnvironment());
+    SetNetVideoServices(netVideo.get());
+
     TheProject.SetStartFolder(StartFolder());
     InstallPromptsLog();
     frame = new MyFrame(mode, Services());
@@ -42,6 +48,8 @@ int DorvaneApp::OnExit()
     // some other way.
     std::printf("EXIT APP");
     std::fflush(stdout);
+    SetNetVideoServices(nullptr);
+    netVideo.reset();
     wxApp::CleanUp();
     return 0;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The application object: names the application, reads the start mode and shows the
 // main window, which does all further start-up work.
+#include <memory>
+
 #include <wx/app.h>
 
 #include "MyFrame.h"
+
+class NetVideo;
 
 class DorvaneApp : public wxApp {
 public:
@@ -19,4 +23,5 @@ protected:
 
 private:
     MyFrame* frame = nullptr;
+    std::unique_ptr<NetVideo> netVideo;
 };

@@ -12,6 +12,7 @@
 #include "NetVideoServices.h"
 #include "Project.h"
 #include "ShellHooks.h"
+#include "TestStreamPicture.h"
 #include "UiPrompts.h"
 #include "Viewer.h"
 #include "platform/NvrBridge.h"
@@ -21,8 +22,8 @@ const char* const MyFrame::kBaseTitle = "Dorvanta - Dorvane Designer 1.17.2";
 
 namespace {
 const int kAccessTimerMs = 60000;
-const int kRtspPort = 8554;
-const int kRtspSecondPort = 18888;
+// The main window's timer that feeds the test stream.
+const int ID_TEST_STREAM_TIMER = 6109;
 
 ShellHooks gNoHooks;
 
@@ -76,9 +77,15 @@ MyFrame::MyFrame(int mode, const MyFrameServices& services)
     LoadPerspective(startFolder);
     BindMessages();
 
-    rtspServerStarted = TheNetVideo().StartRtspServer(kRtspPort, kRtspSecondPort);
+    // The RTSP server runs before any project is opened.
+    TheNetVideo().StartRtspServer();
+    rtspServerStarted = true;
+    testStreamTimer.SetOwner(this, ID_TEST_STREAM_TIMER);
+    Bind(wxEVT_TIMER, &MyFrame::OnTestStreamTimer, this, ID_TEST_STREAM_TIMER);
+    testStreamTimer.Start(100);
 
-    checkDBThread = new CheckDBThread(*clock_);
+    // The check thread paces itself by real time, whatever clock the window is given.
+    checkDBThread = new CheckDBThread();
     checkDBThread->frameSink = this;
     checkDBThread->project = &TheProject;
     if (checkDBThread->Create() != wxTHREAD_NO_ERROR || checkDBThread->Run() != wxTHREAD_NO_ERROR) {
@@ -143,6 +150,14 @@ void MyFrame::OnCloseTimer(wxTimerEvent&)
 
 void MyFrame::OnAccessTimer(wxTimerEvent&) { hooks_->AccessTimer(*this); }
 
+void MyFrame::OnTestStreamTimer(wxTimerEvent&)
+{
+    if (!TheNetVideo().RtspServerRunning()) return;
+    MakeTestStreamPicture(testStreamColumn, testStreamPicture);
+    testStreamColumn = (testStreamColumn + 1) % kTestStreamWidth;
+    TheNetVideo().PushLiveFrame("testStream", testStreamPicture.data(), kTestStreamWidth, kTestStreamHeight);
+}
+
 void MyFrame::OnSize(wxSizeEvent& event)
 {
     Refresh(false);
@@ -171,6 +186,7 @@ void MyFrame::OnClose(wxCloseEvent& event)
     if (closeTimer) closeTimer->Stop();
     delete closeTimer;
     closeTimer = nullptr;
+    testStreamTimer.Stop();
 
     if (checkDBThread) {
         checkDBThread->Delete();
@@ -178,6 +194,7 @@ void MyFrame::OnClose(wxCloseEvent& event)
         checkDBThread = nullptr;
     }
     if (rtspServerStarted) {
+        // After the cameras and lanes: no stream is fed any more.
         TheNetVideo().RemoveAllLiveStreams();
         TheNetVideo().StopRtspServer();
         rtspServerStarted = false;

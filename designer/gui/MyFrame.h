@@ -4,6 +4,7 @@
 // and panes queue to it. Everything here runs on the GUI thread.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
@@ -95,6 +96,10 @@ public:
     wxTimer* closeTimer = nullptr;
     CheckDBThread* checkDBThread = nullptr;
     bool rtspServerStarted = false;
+    // Feeds the stream named "testStream" (served only when a lane or camera bears that name).
+    wxTimer testStreamTimer;
+    int testStreamColumn = 0;
+    std::vector<std::uint8_t> testStreamPicture;
     std::uint32_t viewRefreshTick = 0;
     std::uint32_t resultRefreshTick = 0;
 
@@ -120,6 +125,7 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnCloseTimer(wxTimerEvent& event);
     void OnAccessTimer(wxTimerEvent& event);
+    void OnTestStreamTimer(wxTimerEvent& event);
     void OnSize(wxSizeEvent& event);
 
     void OnMenuCommand(wxCommandEvent& event);

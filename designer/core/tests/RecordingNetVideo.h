@@ -36,17 +36,22 @@ public:
         return out;
     }
 
-    bool StartRtspServer(int port, int secondPort) override
+    void StartRtspServer() override
     {
-        Rec(wxString::Format("StartRtsp %d %d", port, secondPort));
+        Rec("StartRtsp");
         registry.SetServerRunning(true);
-        return true;
     }
-    void StopRtspServer() override
+    // Runs when RemoveAllLiveStreams is called, before it does anything.
+    std::function<void()> beforeRemoveAll;
+    bool removeAllSeen = false;
+    void RemoveAllLiveStreams() override
     {
-        Rec("StopRtsp");
+        if (beforeRemoveAll) beforeRemoveAll();
+        removeAllSeen = true;
+        Rec("RemoveAll");
         registry.SetServerRunning(false);
     }
+    void StopRtspServer() override { Rec("StopRtsp"); }
     bool RtspServerRunning() override { return registry.ServerRunning(); }
     void AddLiveStream(const wxString& name, int bitrate) override
     {
@@ -57,16 +62,6 @@ public:
     {
         Rec("Remove " + name);
         registry.RemoveLiveStream(name);
-    }
-    // Runs when RemoveAllLiveStreams is called, before it does anything.
-    std::function<void()> beforeRemoveAll;
-    bool removeAllSeen = false;
-    void RemoveAllLiveStreams() override
-    {
-        if (beforeRemoveAll) beforeRemoveAll();
-        removeAllSeen = true;
-        Rec("RemoveAll");
-        registry.RemoveAllLiveStreams();
     }
     int HasLiveStream(const wxString& name) override { return registry.HasLiveStream(name); }
     void SetLiveStreamSize(const wxString& name, int width, int height) override

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "PeerProcess.h"
+
 extern char** environ;
 
 namespace {
@@ -225,6 +227,10 @@ protected:
         env.push_back("DORV_TEST_PROMPTS=" + dir + "/script");
         env.push_back("DORV_TEST_SHELL=" + shell);
         env.push_back("DORV_TEST_START_FOLDER=" + dir);
+        // The RTSP server listens where the test says, never on the real 8554.
+        rtspPort = camtest::FreePort();
+        env.push_back("DORV_RTSP_PORT=" + std::to_string(rtspPort));
+        env.push_back("DORV_RTSP_ADDRESS=127.0.0.1");
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
         return Spawn(argv, env, dir + "/stdout");
@@ -249,6 +255,7 @@ protected:
 
     Display display;
     std::string dir;
+    int rtspPort = -1;
 };
 
 const std::string kTestProgram = std::string(DORV_TEST_BIN_DIR) + "/fakes/Dorvane-Designer-Test";
@@ -296,6 +303,9 @@ TEST_F(DesignerProcess, ClosedByTheWindowManagerItAsksStopsSavesTheLayoutAndEnds
         for (const std::string& plugin : PluginsIn(DORV_TEST_BIN_DIR "/fakes"))
             EXPECT_NE(maps.find(plugin.substr(plugin.rfind('/'))), std::string::npos) << plugin;
 
+        // The RTSP server was started with the window.
+        EXPECT_TRUE(camtest::WaitFor([&] { return camtest::Listening(rtspPort); }, std::chrono::seconds(30)));
+
         SendClose(dpy, w);
         XCloseDisplay(dpy);
         ASSERT_TRUE(WaitExit(pid, 60, status)) << "the designer did not end after its window was closed";
@@ -304,6 +314,11 @@ TEST_F(DesignerProcess, ClosedByTheWindowManagerItAsksStopsSavesTheLayoutAndEnds
         const std::string printed = ReadFile(dir + "/stdout");
         EXPECT_EQ(c.order, Picked(printed, kOrderLines)) << printed;
         EXPECT_TRUE(Exists("layout.ini"));
+        // The close ended the RTSP server's loop and waited for its thread before the cleanup.
+        const size_t serverEnd = printed.find("L555 LOOP END\nL555 END\n");
+        EXPECT_NE(std::string::npos, serverEnd) << printed;
+        EXPECT_LT(serverEnd, printed.find("VB Cleanup"));
+        EXPECT_FALSE(camtest::Listening(rtspPort));
     }
 }
 
@@ -336,6 +351,7 @@ TEST_F(DesignerProcess, TheProductProgramShowsItsWindowWithItsPluginsLoaded)
     ASSERT_NE(None, w) << "the designer showed no window";
     const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
     for (const std::string& plugin : plugins) EXPECT_NE(maps.find(plugin), std::string::npos) << plugin;
+    EXPECT_TRUE(camtest::WaitFor([&] { return camtest::Listening(rtspPort); }, std::chrono::seconds(30)));
     // Its close asks "Exit?" in a real message box: this test ends it instead.
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);

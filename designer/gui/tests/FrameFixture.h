@@ -128,6 +128,14 @@ protected:
         e.SetEventObject(frame);
         frame->ProcessWindowEvent(e);
     }
+    // The calls to the network video services, without the test stream's pictures.
+    std::vector<std::string> ServiceCalls()
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : net.Calls())
+            if (c.compare(0, 5, "Push ") != 0) out.push_back(c);
+        return out;
+    }
     bool FileExists(const std::string& path)
     {
         struct stat st;

@@ -58,7 +58,7 @@ TEST_F(FrameTest, StartsInTheNoProjectStateWithItsServices)
     EXPECT_EQ(nullptr, frame->GetStatusBar());
     // Plug-in lists scanned from the start folder.
     EXPECT_GT(TheProject.cameraManager.GetCount(), cameraTypes);
-    EXPECT_EQ((std::vector<std::string>{"StartRtsp 8554 18888"}), net.Calls());
+    EXPECT_EQ((std::vector<std::string>{"StartRtsp"}), ServiceCalls());
     ASSERT_FALSE(NvrJournal().empty());
     EXPECT_EQ("VbInit", NvrJournal().front().name);
     ASSERT_NE(nullptr, frame->accessTimer);
@@ -104,7 +104,7 @@ TEST_F(FrameTest, RefusedLoginClosesAfterASecondWithoutQuestionsOrLayout)
     // Its own threads and the RTSP server were still taken down.
     EXPECT_EQ(nullptr, frame->checkDBThread);
     EXPECT_EQ(nullptr, frame->accessTimer);
-    EXPECT_EQ((std::vector<std::string>{"StartRtsp 8554 18888", "RemoveAll", "StopRtsp"}), net.Calls());
+    EXPECT_EQ((std::vector<std::string>{"StartRtsp", "RemoveAll", "StopRtsp"}), ServiceCalls());
 }
 
 TEST_F(FrameTest, ExitAnsweredNoStopsNothingAndAsksAgainNextTime)
@@ -116,7 +116,7 @@ TEST_F(FrameTest, ExitAnsweredNoStopsNothingAndAsksAgainNextTime)
     EXPECT_FALSE(ended);
     EXPECT_TRUE(frame->accessTimer && frame->accessTimer->IsRunning());
     EXPECT_NE(nullptr, frame->checkDBThread);
-    EXPECT_EQ((std::vector<std::string>{"StartRtsp 8554 18888"}), net.Calls());
+    EXPECT_EQ((std::vector<std::string>{"StartRtsp"}), ServiceCalls());
     EXPECT_FALSE(FileExists(start.file("layout.ini")));
 
     prompts.Expect("message", "Exit?", "yes");
