@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Signals.h"
 
+DorvaneApp::DorvaneApp() = default;
 DorvaneApp::~DorvaneApp() = default;
 
 wxString DorvaneApp::StartFolder() { return wxString::FromUTF8(ProgramFolder()); }

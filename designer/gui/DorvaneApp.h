@@ -11,6 +11,7 @@ class NetVideo;
 
 class DorvaneApp : public wxApp {
 public:
+    DorvaneApp();
     ~DorvaneApp() override;
     bool OnInit() override;
     int OnExit() override;
