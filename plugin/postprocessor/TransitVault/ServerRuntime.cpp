@@ -20,6 +20,7 @@
 namespace {
 const size_t kReceiveChunk = 3000;
 const int kBlockSize = 2048;
+const uint32_t kLingerMs = 1000;
 
 std::string U(const wxString& text)
 {
@@ -183,6 +184,24 @@ void ServerRuntime::Entry()
     if (!dropped) {
         ClosingStep();
         std::fprintf(stderr, "End connection\n");
+    }
+    CloseSocket();
+}
+
+void ServerRuntime::CloseSocket()
+{
+    // Closing with unread input (the rest of an acknowledgement) would reset the
+    // connection and could take the last messages with it: end the sending side first,
+    // then read what is left until the peer closes or a short wait is over.
+    shutdown(socket_, SHUT_WR);
+    const uint32_t start = TickCount();
+    for (;;) {
+        const uint32_t elapsed = TickElapsed(start, TickCount());
+        if (elapsed >= kLingerMs) break;
+        pollfd p{socket_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(kLingerMs - elapsed)) <= 0) break;
+        char buf[512];
+        if (recv(socket_, buf, sizeof buf, 0) <= 0) break;
     }
     close(socket_);
     socket_ = -1;

@@ -73,6 +73,7 @@ private:
     enum class ImageResult { Sent, Missing, Unreadable, NotAcknowledged };
     ImageResult SendImage(const std::string& path, const wxDateTime& date, int progress);
     void SleepMs(unsigned ms);
+    void CloseSocket();
 
     int socket_;
     std::string connectionString_;
