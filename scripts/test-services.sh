@@ -65,7 +65,8 @@ psql_admin -d postgres -c "CREATE ROLE $dbuser LOGIN PASSWORD '$dbpass'"
 quser=dorvquote
 qpass='p;w{d}}=1'
 psql_admin -d postgres -c "CREATE ROLE $quser LOGIN PASSWORD '$qpass'"
-for db in dorvtest dorvremote; do
+# dorvvault: the transit server's suites, which empty and fill Transits, on their own.
+for db in dorvtest dorvremote dorvvault; do
   psql_admin -d postgres -c "CREATE DATABASE $db OWNER $dbuser"
   psql_admin -d "$db" -c "CREATE SCHEMA dbo AUTHORIZATION $dbuser; ALTER DATABASE $db SET search_path TO dbo;"
   # The SQL Server tables of the later pieces, one file each, applied in name order.
@@ -97,6 +98,7 @@ export DORV_TEST_DB_PORT="$port"
 export PGPORT="$port"
 export DORV_TEST_DB_NAME=dorvtest
 export DORV_TEST_DB_REMOTE_NAME=dorvremote
+export DORV_TEST_DB_VAULT_NAME=dorvvault
 export DORV_TEST_DB_USER="$dbuser"
 export DORV_TEST_DB_PASSWORD="$dbpass"
 export DORV_TEST_DB_QUOTE_USER="$quser"

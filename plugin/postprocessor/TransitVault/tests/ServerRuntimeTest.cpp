@@ -55,7 +55,7 @@ protected:
         rows = std::make_unique<SiteRows>();
         ASSERT_TRUE(rows->ok());
         rows->Clear();
-        settings = MakeDbSettings(SiteServer(), TestEnv("DORV_TEST_DB_NAME"),
+        settings = MakeDbSettings(SiteServer(), VaultDbName(),
                                   TestEnv("DORV_TEST_DB_USER"), TestEnv("DORV_TEST_DB_PASSWORD"));
     }
     void TearDown() override

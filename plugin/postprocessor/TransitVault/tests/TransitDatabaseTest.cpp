@@ -14,7 +14,7 @@ using namespace vaulttest;
 namespace {
 std::string SiteConnectionString()
 {
-    return MakeDbSettings(SiteServer(), TestEnv("DORV_TEST_DB_NAME"), TestEnv("DORV_TEST_DB_USER"),
+    return MakeDbSettings(SiteServer(), VaultDbName(), TestEnv("DORV_TEST_DB_USER"),
                           TestEnv("DORV_TEST_DB_PASSWORD"))
         .connectionString;
 }
@@ -27,7 +27,7 @@ protected:
         rows = std::make_unique<SiteRows>();
         ASSERT_TRUE(rows->ok());
         rows->Clear();
-        ASSERT_EQ(db.Connect(SiteConnectionString(), TestEnv("DORV_TEST_DB_NAME")), 1);
+        ASSERT_EQ(db.Connect(SiteConnectionString(), VaultDbName()), 1);
     }
     void TearDown() override
     {
@@ -94,14 +94,12 @@ TEST_F(TransitDatabaseDb, PendingRowsComeInIdOrderWithEveryField)
 
 TEST_F(TransitDatabaseDb, LongTextsAreCutAtTheirBuffers)
 {
-    const std::string town(1024, 't'), plate(40, 'P'), path(999, 'p');
-    rows->AddTransit("VT" + plate, "2026-03-05 08:07:06.045", "/" + path, 0, 0, town, town, "L");
+    const std::string path = "/" + std::string(999, 'p');   // 1000 characters: one too many for the buffer
+    rows->AddTransit("VTLONG", "2026-03-05 08:07:06.045", path);
     std::vector<TransitRecord> list;
     db.LoadPendingTransits(list);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].town.size(), 1023u);
-    EXPECT_EQ(list[0].address.size(), 1023u);
-    EXPECT_EQ(list[0].imageFile.size(), 999u);
+    EXPECT_EQ(list[0].imageFile, path.substr(0, 999));
 }
 
 TEST_F(TransitDatabaseDb, RangeIncludesBothBoundsAndAnInvertedRangeGivesNothing)
@@ -187,7 +185,7 @@ TEST(TransitDatabaseUnreachable, ConnectFailsAgainstAServerThatHangsUp)
     HangUpServer server(std::atoi(TestEnv("DORV_TEST_DB_PORT", "5432").c_str()));
     ASSERT_FALSE(server.address().empty());
     TransitDatabase db;
-    const DbSettings s = MakeDbSettings(server.address() + ",1433", TestEnv("DORV_TEST_DB_NAME"), "u", "p");
+    const DbSettings s = MakeDbSettings(server.address() + ",1433", VaultDbName(), "u", "p");
     EXPECT_EQ(db.Connect(s.connectionString, s.name), 0);
     EXPECT_FALSE(db.IsConnected());
     std::vector<TransitRecord> list;

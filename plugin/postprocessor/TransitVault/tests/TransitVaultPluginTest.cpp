@@ -91,7 +91,7 @@ PluginStartArgs SiteArgs()
 {
     PluginStartArgs a;
     a.dbServer = SiteServer();
-    a.dbName = TestEnv("DORV_TEST_DB_NAME");
+    a.dbName = VaultDbName();
     a.dbUser = TestEnv("DORV_TEST_DB_USER");
     a.dbPassword = TestEnv("DORV_TEST_DB_PASSWORD");
     return a;

@@ -31,21 +31,25 @@ namespace vaulttest {
 // database's from PGPORT (a bare host would reach whatever serves the default port).
 inline std::string SiteServer() { return TestEnv("DORV_TEST_DB_SERVER") + ",1433"; }
 
-// Rows of the Transits and Images tables. Every case of these suites holds the table
-// lock (CTest resource), so it may empty Transits; Images rows are its own plates.
+// These suites have a database of their own, so that emptying Transits disturbs nobody.
+inline std::string VaultDbName() { return TestEnv("DORV_TEST_DB_VAULT_NAME"); }
+
+// Rows of the Transits and Images tables. The cases of these suites hold one CTest
+// resource lock, so each may empty the tables.
 class SiteRows {
 public:
     SiteRows()
     {
         conn_.AllocHandles();
-        ok_ = conn_.DriverConnect(TestConnectionString());
+        ok_ = conn_.DriverConnect(TestConnectionString(TestEnv("DORV_TEST_DB_SERVER"), TestEnv("DORV_TEST_DB_USER"),
+                                                       TestEnv("DORV_TEST_DB_PASSWORD"), VaultDbName()));
     }
     bool ok() const { return ok_; }
 
     void Clear()
     {
         conn_.Execute("DELETE FROM Transits", 60);
-        conn_.Execute("DELETE FROM Images WHERE Plate LIKE 'VT%'", 60);
+        conn_.Execute("DELETE FROM Images", 60);
     }
 
     // ID of the new row. Times as "YYYY-MM-DD HH:MM:SS.mmm" or "" for NULL.

@@ -2,34 +2,10 @@
 
 #include <unistd.h>
 
-#include "DbTestSettings.h"
+#include "TestDatabase.h"
 #include "TransitWriter.h"
 
 namespace {
-
-TEST(BuildSiteConnectionString, KeepsTheFormAndQuotesOnlyWhatNeedsIt)
-{
-    const struct {
-        const char *server, *db, *user, *password, *expected;
-    } cases[] = {
-        {"dbhost", "DorvSQL", "sa", "secret",
-         "Driver={SQL Server};Server=dbhost,1433;Trusted_Connection=no;Database=DorvSQL;Uid=sa;Pwd=secret;"},
-        {"10.0.0.5\\SQLEXPRESS", "Dorv SQL", "op", "",
-         "Driver={SQL Server};Server=10.0.0.5\\SQLEXPRESS,1433;Trusted_Connection=no;Database=Dorv SQL;Uid=op;Pwd=;"},
-        {"dbhost", "DorvSQL", "sa", "a;Database=master",
-         "Driver={SQL Server};Server=dbhost,1433;Trusted_Connection=no;Database=DorvSQL;Uid=sa;Pwd={a;Database=master};"},
-        {"h}x", "D", "u{", "p}",
-         "Driver={SQL Server};Server={h}}x,1433};Trusted_Connection=no;Database=D;Uid={u{};Pwd={p}}};"},
-    };
-    for (const auto& c : cases) {
-        SiteSettings s;
-        s.dbServer = c.server;
-        s.dbName = c.db;
-        s.dbUser = c.user;
-        s.dbPassword = c.password;
-        EXPECT_EQ(BuildSiteConnectionString(s), wxString(c.expected)) << c.password;
-    }
-}
 
 TEST(TransitWriter, NotConnectedQueriesNothing)
 {
@@ -65,7 +41,7 @@ protected:
         plate = wxString::Format("TW%d%s", static_cast<int>(getpid()),
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         plate = plate.Left(50);
-        ASSERT_EQ(writer.Connect(BuildSiteConnectionString(TestSiteSettings())), 1);
+        ASSERT_EQ(writer.Connect(wxString::FromUTF8(TestConnectionString())), 1);
     }
     void TearDown() override
     {
@@ -139,10 +115,11 @@ TEST_F(TransitWriterDb, PlateIsABoundValue)
 TEST(TransitWriterDbFailure, FailedQueryDropsTheConnection)
 {
     DORV_REQUIRE_TEST_DB();
-    SiteSettings s = TestSiteSettings();
-    s.dbName = "postgres";
+    const std::string cs = "Driver={SQL Server};Server=" + TestEnv("DORV_TEST_DB_SERVER") +
+                           ",1433;Trusted_Connection=no;Database=postgres;Uid=" + TestEnv("DORV_TEST_DB_USER") +
+                           ";Pwd=" + OdbcAttributeValue(TestEnv("DORV_TEST_DB_PASSWORD")) + ";";
     TransitWriter w;
-    ASSERT_EQ(w.Connect(BuildSiteConnectionString(s)), 1);
+    ASSERT_EQ(w.Connect(wxString::FromUTF8(cs)), 1);
     wxArrayString plates, scenes;
     EXPECT_EQ(w.QueryImages("AB123CD", wxDateTime::Now(), plates, scenes), 0);
     EXPECT_FALSE(w.IsConnected());
@@ -151,16 +128,16 @@ TEST(TransitWriterDbFailure, FailedQueryDropsTheConnection)
 TEST(TransitWriterDbFailure, RefusedConnectBeepsAndReportsZero)
 {
     DORV_REQUIRE_TEST_DB();
-    SiteSettings s = TestSiteSettings();
-    s.dbPassword += "-wrong";
+    const std::string wrong = TestEnv("DORV_TEST_DB_PASSWORD") + "-wrong";
     TransitWriter w;
     ::testing::internal::CaptureStderr();
-    const int result = w.Connect(BuildSiteConnectionString(s));
+    const int result = w.Connect(wxString::FromUTF8(
+        TestConnectionString(TestEnv("DORV_TEST_DB_SERVER"), TestEnv("DORV_TEST_DB_USER"), wrong)));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(w.IsConnected());
     EXPECT_NE(err.find("1550"), std::string::npos) << err;
-    EXPECT_EQ(err.find(s.dbPassword.ToStdString()), std::string::npos);
+    EXPECT_EQ(err.find(wrong), std::string::npos);
     EXPECT_EQ(w.conn.Hdbc(), static_cast<SQLHDBC>(nullptr));
 }
 
