@@ -1,6 +1,8 @@
 #include "ServerRuntime.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -89,6 +91,9 @@ ServerRuntime::ServerRuntime(int socket, std::string connectionString, std::stri
     tv.tv_sec = options_.sendTimeoutMs / 1000;
     tv.tv_usec = (options_.sendTimeoutMs % 1000) * 1000;
     setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    // Every block waits for its acknowledgement: small sends must leave at once.
+    const int on = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 ServerRuntime::~ServerRuntime()
@@ -101,12 +106,13 @@ void ServerRuntime::SleepMs(unsigned ms)
     (options_.clock ? *options_.clock : Clock::System()).SleepMs(ms);
 }
 
-void ServerRuntime::Reply(const std::string& text)
+void ServerRuntime::Reply(const std::string& text, bool more)
 {
-    // One send call per message; what the peer does with it is not examined.
+    // One send call per message; what the peer does with it is not examined. "more"
+    // lets the parts of one block leave together.
     size_t sent = 0;
     while (sent < text.size()) {
-        const ssize_t n = send(socket_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(socket_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         sent += static_cast<size_t>(n);
@@ -314,15 +320,17 @@ std::string ServerRuntime::BuildTransitFile(std::string& name)
     name = PlainTransitFileName(start);
     const int count = static_cast<int>(transits_.size());
     std::string file = TransitFile::Header(count, from_, to_, start);
+    // One connection serves the look-ups of the whole file (a connection costs far more
+    // than a look-up); after a failure the next transit connects afresh.
+    TransitDatabase db;
     for (int i = 0; i < count; ++i) {
         TransitRecord& t = transits_[static_cast<size_t>(i)];
-        TransitDatabase db;
-        db.Connect(connectionString_, databaseName_);
+        if (!db.IsConnected()) db.Connect(connectionString_, databaseName_);
         db.LoadImages(t);
-        db.Disconnect();
         file += TransitFile::TransitBlock(t);
         SendProgress(i, count);
     }
+    db.Disconnect();
     file += TransitFile::Footer();
     return file;
 }
@@ -369,8 +377,8 @@ int ServerRuntime::SendFile(const std::string& bytes, const std::string& fname, 
         CloseTag(tail, "BLOCK");
         const std::string headText = U(head), tailText = U(tail);
         for (int tries = 0;; ++tries) {
-            Reply(headText);
-            Reply(std::string(bytes, offset, size));
+            Reply(headText, true);
+            Reply(std::string(bytes, offset, size), true);
             Reply(tailText);
             if (WaitAck()) break;
             std::fprintf(stderr, "ACK NON RICEVUTO TRIES:%d\n", tries);

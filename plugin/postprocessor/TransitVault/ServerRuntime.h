@@ -66,7 +66,7 @@ private:
     void HandleRequest(int code);
     void Transfer();
     void ClosingStep();
-    void Reply(const std::string& text);
+    void Reply(const std::string& text, bool more = false);
     // The plain transit file (UTF-8); fills every transit's image lists.
     std::string BuildTransitFile(std::string& name);
     // Encrypts and sends one image; false when the transfer must end.
