@@ -108,14 +108,16 @@ function(dorv_add_gtest name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set(extra)
+  set(_props TIMEOUT ${A_TIMEOUT})
+  if(A_LABELS)
+    list(APPEND _props LABELS "${A_LABELS}")
+  endif()
   if(A_RESOURCE_LOCK)
-    # Cases that share one table of the test database run one at a time.
-    set(extra RESOURCE_LOCK "${A_RESOURCE_LOCK}")
+    list(APPEND _props RESOURCE_LOCK ${A_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}" ${extra})
+    PROPERTIES ${_props})
 endfunction()
 
 # A libFuzzer target (clang only); run for a bounded time by scripts/run-fuzzers.sh.
