@@ -36,6 +36,6 @@ int DorvaneApp::OnExit()
 {
     std::printf("EXIT APP");
     std::fflush(stdout);
-    wxApp::CleanUp();
+    // The toolkit cleans up after OnExit returns; a second clean-up here upsets GLib.
     return 0;
 }

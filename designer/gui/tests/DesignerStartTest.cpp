@@ -34,11 +34,13 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile)
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile,
+            const std::string& errFile = std::string())
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!outFile.empty()) posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errFile.empty()) posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> a, e;
     for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
     a.push_back(nullptr);
@@ -189,9 +191,10 @@ TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
             if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
         env.push_back("DISPLAY=" + display.name());
         const std::string out = dir + "/stdout" + switchArg;
+        const std::string err = dir + "/stderr" + switchArg;
         std::vector<std::string> argv = {std::string(DORV_BIN_DIR) + "/Dorvane-Designer"};
         if (*switchArg) argv.push_back(switchArg);
-        const pid_t pid = Spawn(argv, env, out);
+        const pid_t pid = Spawn(argv, env, out, err);
         ASSERT_GT(pid, 0);
 
         ::Display* dpy = XOpenDisplay(display.name().c_str());
@@ -220,7 +223,11 @@ TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
         EXPECT_EQ(WEXITSTATUS(status), 0);
         const std::string printed = ReadFile(out);
         EXPECT_EQ(printed.size() >= 8 ? printed.substr(printed.size() - 8) : printed, "EXIT APP");
+        // Toolkit assertions (a clean-up run twice, a widget used after its end) show here.
+        const std::string errors = ReadFile(err);
+        EXPECT_EQ(errors.find("CRITICAL"), std::string::npos) << errors;
         unlink(out.c_str());
+        unlink(err.c_str());
     }
     rmdir(dir.c_str());
 }
