@@ -5,9 +5,9 @@
 #include <opencv2/imgproc.hpp>
 
 namespace {
-// A per-mille value brought into the frame; a lane edited past it must not cost more than
-// the whole frame.
-long long PerMille(int v) { return std::min(std::max(v, 0), 1000); }
+// A per-mille value brought into 0..2000: a box reaching past the frame is still cut at its
+// edge (MaskedCrop), but a lane edited far past it must not cost more than twice the frame.
+long long PerMille(int v) { return std::min(std::max(v, 0), 2000); }
 }
 
 LaneCropPlan PlanLaneCrop(int W, int H, int x1, int y1, int x2, int y2,

@@ -3,6 +3,7 @@
 #include "FakeControl.h"
 
 #include <opencv2/core.hpp>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -23,7 +24,9 @@ public:
     {
         if (!image) { rec("ProcessFrame", "null"); return 0; }
         rec("ProcessFrame", wxString::Format("%dx%d c%d", image->cols, image->rows, image->channels()));
-        reads_ = FakeScript::Snapshot().lprReads;
+        const FakeScript::State s = FakeScript::Snapshot();
+        if (!s.lprThrows.empty()) throw std::runtime_error(s.lprThrows);
+        reads_ = s.lprReads;
         return 0;
     }
     int GetResultCount() override { return static_cast<int>(reads_.size()); }

@@ -94,6 +94,31 @@ TEST_F(LPRThreadTest, SceneOnlyPluginMarksTheLaneForItsLife)
     EXPECT_EQ("32x24 d8 L1 <VIEWMARK>", FakeJournal::CallsOf("integrator", "ProcessFrame").at(0).args);
 }
 
+TEST_F(LPRThreadTest, AnExceptionDropsThePackageAndTheLaneLivesOn)
+{
+    AddLane(1, "L1");
+    FakeScript::SetLprThrows("cannot allocate");
+    LPRThread t(Settings(5), clock);
+    testing::internal::CaptureStderr();
+    t.Run();
+    EXPECT_EQ(1, Add(t, 32, 24));
+    EXPECT_EQ(1, Add(t, 36, 24));
+    WaitFor([&] { return t.StepsDone() == 2; });
+    FakeScript::SetLprThrows("");
+    EXPECT_EQ(1, Add(t, 40, 24));
+    WaitFor([&] { return t.StepsDone() == 3; });
+    testing::internal::CaptureStdout();
+    t.Delete();
+    testing::internal::GetCapturedStdout();
+    // Logged once, however often it happens.
+    EXPECT_EQ("Lane L1: package dropped: cannot allocate\n", testing::internal::GetCapturedStderr());
+    std::vector<std::string> frames;
+    for (const FakeCall& c : FakeJournal::CallsOf("lpr", "ProcessFrame")) frames.push_back(c.args.substr(0, 5));
+    EXPECT_EQ((std::vector<std::string>{"28x22", "32x22", "36x22"}), frames);
+    EXPECT_EQ(0u, t.QueuedPackages());
+    EXPECT_EQ("Stop", FakeJournal::CallsOf("lpr").back().op);
+}
+
 TEST(LaneRate, OneDecimalOfFramesPerSecond)
 {
     EXPECT_EQ("Lane L1 FPS:0.4\n", FormatLaneRate("L1", 12, 30001));
