@@ -185,9 +185,10 @@ TEST_F(TransitLists, LearningInsertsThenRenewsOneRow)
     EXPECT_EQ(Count("SELECT CAST(EXTRACT(EPOCH FROM AuthorizationStop - AuthorizationStart) / 60 AS integer) "
                     "FROM Platelist WHERE Plate = ?", p),
               60 * 24 * 365 * 3);
-    EXPECT_EQ(Count("SELECT CAST(abs(EXTRACT(EPOCH FROM AuthorizationStart - LOCALTIMESTAMP)) AS integer) "
-                    "FROM Platelist WHERE Plate = ?", p),
-              0);
+    // Renewed from now (not from 90 days ago).
+    EXPECT_EQ(Count("SELECT count(*) FROM Platelist WHERE Plate = ? "
+                    "AND abs(EXTRACT(EPOCH FROM AuthorizationStart - LOCALTIMESTAMP)) < 600", p),
+              1);
 }
 
 TEST_F(TransitLists, InsertsWriteTheirRows)
