@@ -58,6 +58,8 @@ DORV_FAKE_API void SetLprReads(const std::vector<FakeRead>& reads);
 DORV_FAKE_API void SetLprStartResult(int result);
 // ProcessFrame throws std::runtime_error(what) while what is not empty.
 DORV_FAKE_API void SetLprThrows(const std::string& what);
+// While held, ProcessFrame records "Held" and waits until the hold is let go.
+DORV_FAKE_API void SetLprHold(bool hold);
 
 // Trigger: the state every GetTriggerState returns.
 DORV_FAKE_API void SetTriggerState(int state);
@@ -94,6 +96,7 @@ struct FakeScript::State {
     std::vector<FakeRead> lprReads;
     int lprStartResult = 0;
     std::string lprThrows;
+    bool lprHold = false;
     int triggerState = 1;
     std::string summary = "%PLATE%::%NAME%::%TIME%::%PLATE%.jpg";
     std::string emptySummary;

@@ -3,7 +3,9 @@
 #include "FakeControl.h"
 
 #include <opencv2/core.hpp>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,6 +26,10 @@ public:
     {
         if (!image) { rec("ProcessFrame", "null"); return 0; }
         rec("ProcessFrame", wxString::Format("%dx%d c%d", image->cols, image->rows, image->channels()));
+        if (FakeScript::Snapshot().lprHold) {
+            rec("Held");
+            while (FakeScript::Snapshot().lprHold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         const FakeScript::State s = FakeScript::Snapshot();
         if (!s.lprThrows.empty()) throw std::runtime_error(s.lprThrows);
         reads_ = s.lprReads;

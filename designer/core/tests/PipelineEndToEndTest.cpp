@@ -5,6 +5,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <thread>
+#include <opencv2/core.hpp>
 #include "CameraSampling.h"
 #include "BoardThread.h"
 #include "GrabThread.h"
@@ -117,6 +118,9 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
         r.info = "<NUMROW>1<\\NUMROW><CLAB>I<\\CLAB><PERC>90<\\PERC>";
         return r;
     }()});
+    // OpenCV starts its pool of workers at its first parallel call and keeps it for good:
+    // start it now, so that the count after the close is exact.
+    cv::parallel_for_(cv::Range(0, 1024), [](const cv::Range&) {});
     const int threadsBefore = ThreadCount();
 
     WriteProjectFiles();
@@ -197,8 +201,8 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     EXPECT_EQ(0, net.liveSoap.load());
     EXPECT_EQ(0, net.liveDiscovery.load());
     EXPECT_EQ(nullptr, TheProject.boardThread);
-    // OpenCV keeps a pool of workers once it has run: allow for it, but nothing of ours.
+    // Not one thread of ours is left behind.
     const int threadsAfter = ThreadCount();
-    EXPECT_LE(threadsAfter - threadsBefore, std::max(0, static_cast<int>(std::thread::hardware_concurrency())));
+    EXPECT_EQ(threadsAfter, threadsBefore);
     TheProject.Clear();
 }

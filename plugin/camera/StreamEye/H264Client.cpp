@@ -213,6 +213,7 @@ bool H264Client::Connect()
                 while (avcodec_receive_frame(c.codec, c.frame) == 0) {
                     // A picture above the limit is dropped before anything is allocated for it.
                     const bool tooLarge = std::int64_t(c.frame->width) * c.frame->height > maxPixels_;
+                    if (tooLarge) ++droppedPictures_;
                     if (tooLarge && !tooLargeReported) {
                         std::fprintf(stderr, "STREAMEYE: %s picture %dx%d above the limit: dropped\n", shown_.c_str(),
                                      c.frame->width, c.frame->height);

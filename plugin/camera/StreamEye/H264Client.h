@@ -37,6 +37,8 @@ public:
     // Redirects answered to another host or port that were refused (credentials stay with
     // the camera they were written for).
     int refusedRedirects() const { return refusedRedirects_.load(); }
+    // Decoded pictures dropped for being above CameraMaxPixels.
+    int droppedPictures() const { return droppedPictures_.load(); }
 
 private:
     void Entry();
@@ -53,6 +55,7 @@ private:
     std::atomic<int> connections_{0};
     std::atomic<std::uint32_t> progress_{0};
     std::atomic<int> refusedRedirects_{0};
+    std::atomic<int> droppedPictures_{0};
     std::thread thread_;
     std::string authority_;                 // host:port of fullAddress
     AVFormatContext* opening_ = nullptr;    // the context being opened; reader thread only
