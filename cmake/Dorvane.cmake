@@ -97,7 +97,7 @@ endfunction()
 # A GoogleTest program in build/tests-bin, its cases registered with CTest.
 # Tests find the built program tree, the sources and ../shared through these defines.
 function(dorv_add_gtest name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   dorv_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -115,9 +115,16 @@ function(dorv_add_gtest name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set(_props TIMEOUT ${A_TIMEOUT})
+  if(A_LABELS)
+    list(APPEND _props LABELS "${A_LABELS}")
+  endif()
+  if(A_RESOURCE_LOCK)
+    list(APPEND _props RESOURCE_LOCK ${A_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+    PROPERTIES ${_props})
 endfunction()
 
 # A libFuzzer target (clang only); run for a bounded time by scripts/run-fuzzers.sh.
