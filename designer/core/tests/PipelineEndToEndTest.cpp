@@ -118,9 +118,9 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
         r.info = "<NUMROW>1<\\NUMROW><CLAB>I<\\CLAB><PERC>90<\\PERC>";
         return r;
     }()});
-    // OpenCV starts its pool of workers at its first parallel call and keeps it for good:
-    // start it now, so that the count after the close is exact.
-    cv::parallel_for_(cv::Range(0, 1024), [](const cv::Range&) {});
+    // OpenCV would start a pool of workers of its own, as many as the load lets it, and keep
+    // them: without it every thread counted after the close is one of ours.
+    cv::setNumThreads(0);
     const int threadsBefore = ThreadCount();
 
     WriteProjectFiles();
