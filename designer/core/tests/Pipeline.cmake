@@ -27,10 +27,12 @@ dorv_add_gtest(dorv_pipeline_threads
     ${CMAKE_CURRENT_LIST_DIR}/ProjectTextsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunControlTest.cpp
   LIBS dorv_core dorv_fakes_control
-  DEPENDS dorv_fakes)
+  DEPENDS dorv_fakes
+  LABELS threads)
 
 dorv_add_gtest(dorv_pipeline_end_to_end
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PipelineEndToEndTest.cpp
   LIBS dorv_core dorv_fakes_control
-  DEPENDS dorv_fakes)
+  DEPENDS dorv_fakes
+  LABELS threads)
 target_include_directories(dorv_pipeline_end_to_end PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
