@@ -1,5 +1,6 @@
 // Plate reading over a folder of photos with ground truth: found, read exactly, character
-// errors and time per photo, for one plate reader plug-in.
+// errors and time per photo, for one plate reader plug-in; totals for the working half, the
+// held-out half and all photos.
 // Usage: plate_bench <plugin.so> <photo folder> <templates.xml> [minCharHeight maxCharHeight] [-v]
 #include <dlfcn.h>
 #include <algorithm>
@@ -12,20 +13,9 @@
 #include <vector>
 #include <opencv2/imgcodecs.hpp>
 #include "LPRPlugin.h"
+#include "PhotoSet.h"
 
 namespace fs = std::filesystem;
-
-static int Levenshtein(const std::string& a, const std::string& b) {
-    std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); j++) prev[j] = (int)j;
-    for (size_t i = 1; i <= a.size(); i++) {
-        cur[0] = (int)i;
-        for (size_t j = 1; j <= b.size(); j++)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] != b[j - 1])});
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -44,65 +34,71 @@ int main(int argc, char** argv) {
     args.templatesFile = wxString::FromUTF8(argv[3]);
     lpr->Start(args);
 
-    std::vector<fs::path> photos;
-    for (const auto& e : fs::directory_iterator(argv[2]))
-        if (e.path().extension() == ".jpg") photos.push_back(e.path());
-    std::sort(photos.begin(), photos.end());
-    int found = 0, exact = 0, chars = 0, charErrors = 0;
-    std::vector<double> times;
-    printf("| photo | plate | found | read | char errors | ms |\n|---|---|---|---|---|---|\n");
-    for (const fs::path& p : photos) {
-        fs::path truthPath = p;
-        truthPath.replace_extension(".txt");
-        std::ifstream in(truthPath);
-        std::string file, plate;
-        int x = 0, y = 0, w = 0, h = 0;
-        if (!(in >> file >> x >> y >> w >> h >> plate)) continue;
-        cv::Mat img = cv::imread(p.string(), cv::IMREAD_GRAYSCALE);
+    struct Outcome {
+        bool found = false, exact = false;
+        int chars = 0, errors = 0;
+        double ms = 0;
+    };
+    std::vector<BenchPhoto> photos = LoadPhotoSet(argv[2]);
+    std::vector<Outcome> outcomes;
+    printf("| photo | held out | plate | found | read | char errors | ms |\n|---|---|---|---|---|---|---|\n");
+    for (const BenchPhoto& ph : photos) {
+        cv::Mat img = cv::imread(ph.path.string(), cv::IMREAD_GRAYSCALE);
         if (img.empty()) continue;
         lpr->ClearResults();
         auto t0 = std::chrono::steady_clock::now();
         lpr->ProcessFrame(&img);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        times.push_back(ms);
+        Outcome o;
+        o.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         // The read whose box overlaps the true plate most.
         std::string best;
         int bestOverlap = 0;
-        bool isFound = false;
         for (int i = 0; i < lpr->GetResultCount(); i++) {
             wxString text, info;
             int score = 0, rect[4], ch = 0, tm = 0;
             lpr->GetResult(i, &text, &score, rect, &ch, &tm, &info);
-            int ix = std::min(rect[0] + rect[2], x + w) - std::max(rect[0], x);
-            int iy = std::min(rect[1] + rect[3], y + h) - std::max(rect[1], y);
+            int ix = std::min(rect[0] + rect[2], ph.x + ph.w) - std::max(rect[0], ph.x);
+            int iy = std::min(rect[1] + rect[3], ph.y + ph.h) - std::max(rect[1], ph.y);
             int overlap = ix > 0 && iy > 0 ? ix * iy : 0;
             if (verbose) printf("    %s [%d %d %d %d] %s\n", (const char*)text.utf8_str(), rect[0], rect[1], rect[2], rect[3], (const char*)info.utf8_str());
             if (overlap > bestOverlap) {
                 bestOverlap = overlap;
                 best = text.ToStdString();
-                isFound = true;
+                o.found = true;
             }
         }
-        int errors = isFound ? Levenshtein(best, plate) : (int)plate.size();
-        errors = std::min(errors, (int)plate.size());
-        found += isFound;
-        exact += isFound && best == plate;
-        chars += (int)plate.size();
-        charErrors += errors;
-        printf("| %s | %s | %s | %s | %d | %.0f |\n", p.filename().c_str(), plate.c_str(), isFound ? "yes" : "no",
-               isFound ? best.c_str() : "-", errors, ms);
+        o.chars = (int)ph.plate.size();
+        o.errors = std::min(o.found ? EditDistance(ph.plate, best) : o.chars, o.chars);
+        o.exact = o.found && best == ph.plate;
+        outcomes.push_back(o);
+        printf("| %s | %s | %s | %s | %s | %d | %.0f |\n", ph.name.c_str(), ph.heldOut ? "yes" : "", ph.plate.c_str(),
+               o.found ? "yes" : "no", o.found ? best.c_str() : "-", o.errors, o.ms);
         lpr->ClearResults();
     }
     lpr->Stop();
     wxString type = lpr->GetType();
     delete lpr;
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
-    double p95 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, (size_t)(sorted.size() * 0.95))];
-    int n = (int)times.size();
-    printf("\n%s: %d photos, found %d, read exactly %d (%.1f%%), character accuracy %.1f%%, median %.0f ms, 95th percentile %.0f ms\n",
-           (const char*)type.utf8_str(), n, found, exact, n ? 100.0 * exact / n : 0.0,
-           chars ? 100.0 * (chars - charErrors) / chars : 0.0, median, p95);
+    printf("\n| %s | photos | found | read exactly | character accuracy | median ms | 95th percentile ms |\n"
+           "|---|---|---|---|---|---|---|\n", (const char*)type.utf8_str());
+    for (int part = 0; part < 3; part++) {
+        int n = 0, found = 0, exact = 0, chars = 0, errors = 0;
+        std::vector<double> times;
+        for (size_t i = 0; i < outcomes.size(); i++) {
+            if (part < 2 && photos[i].heldOut != (part == 1)) continue;
+            const Outcome& o = outcomes[i];
+            n++;
+            found += o.found;
+            exact += o.exact;
+            chars += o.chars;
+            errors += o.errors;
+            times.push_back(o.ms);
+        }
+        std::sort(times.begin(), times.end());
+        double median = times.empty() ? 0 : times[times.size() / 2];
+        double p95 = times.empty() ? 0 : times[std::min(times.size() - 1, (size_t)(times.size() * 0.95))];
+        static const char* names[] = {"working half", "held-out half", "all"};
+        printf("| %s | %d | %d | %d (%.1f %%) | %.1f %% | %.0f | %.0f |\n", names[part], n, found, exact,
+               n ? 100.0 * exact / n : 0.0, chars ? 100.0 * (chars - errors) / chars : 0.0, median, p95);
+    }
     return 0;
 }

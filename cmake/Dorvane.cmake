@@ -107,7 +107,7 @@ endfunction()
 # ThreadSanitizer. NO_LEAK_CHECK: the suite loads plug-ins, whose prototypes live as long
 # as the process by design, so LeakSanitizer is off for it (and only for it).
 function(dorv_add_gtest name)
-  cmake_parse_arguments(A "NO_LEAK_CHECK" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "NO_LEAK_CHECK" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   dorv_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -135,10 +135,17 @@ function(dorv_add_gtest name)
     # CTest runs each case (and the listing of cases) through this prefix.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${run}")
   endif()
+  set(_props TIMEOUT ${A_TIMEOUT})
+  if(A_LABELS)
+    list(APPEND _props LABELS "${A_LABELS}")
+  endif()
+  if(A_RESOURCE_LOCK)
+    list(APPEND _props RESOURCE_LOCK ${A_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+    PROPERTIES ${_props})
   foreach(label ${A_LABELS})
     # dorv_tests_<label> builds just the suites of that label and what they load.
     if(NOT TARGET dorv_tests_${label})

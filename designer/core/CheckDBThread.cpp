@@ -2,6 +2,7 @@
 
 #include "MessageIds.h"
 #include "Project.h"
+#include "SiteConnection.h"
 #include "TransitWriter.h"
 
 CheckDBThread::CheckDBThread(Clock& clock) : wxThread(wxTHREAD_JOINABLE), clock_(clock) {}

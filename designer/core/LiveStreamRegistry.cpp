@@ -19,6 +19,9 @@ void LiveStreamRegistry::AddLiveStream(const wxString& name, int bitrate)
 {
     std::lock_guard<std::mutex> l(registryMutex_);
     if (!running_) return;
+    streams_.erase(std::remove_if(streams_.begin(), streams_.end(),
+                                  [&](const std::shared_ptr<Stream>& s) { return s->name == name; }),
+                   streams_.end());
     auto s = std::make_shared<Stream>();
     s->name = name;
     s->bitrate = bitrate;
@@ -73,12 +76,12 @@ bool LiveStreamRegistry::AttachClient(const wxString& name, std::shared_ptr<Live
     return true;
 }
 
-void LiveStreamRegistry::DetachClient(const wxString& name)
+void LiveStreamRegistry::DetachClient(const wxString& name, const LiveFrameSink* sink)
 {
     std::shared_ptr<Stream> s = Find(name);
     if (!s) return;
     std::lock_guard<std::mutex> sl(s->lock);
-    s->client.reset();
+    if (s->client.get() == sink) s->client.reset();
 }
 
 bool LiveStreamRegistry::StreamSettings(const wxString& name, int& width, int& height, int& bitrate)

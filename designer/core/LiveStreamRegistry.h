@@ -19,16 +19,19 @@ public:
     void SetServerRunning(bool running);
     bool ServerRunning();
 
+    // Registers the stream; an entry of the same name is replaced (its client goes with it).
     void AddLiveStream(const wxString& name, int bitrate);
     void RemoveLiveStream(const wxString& name);
     int HasLiveStream(const wxString& name);
     void SetLiveStreamSize(const wxString& name, int width, int height);
     void PushLiveFrame(const wxString& name, const unsigned char* pixels, int width, int height);
 
-    // Client sessions (the RTSP server's side). Attach gives the first stream of that name a
+    // Client sessions (the RTSP server's side). Attach gives the stream of that name a
     // session encoder; false when no such stream is registered.
     bool AttachClient(const wxString& name, std::shared_ptr<LiveFrameSink> sink);
-    void DetachClient(const wxString& name);
+    // Detaches sink only: a newer session's encoder may already have taken its place. A push
+    // that found the entry earlier may still hold the sink; it is shared for that reason.
+    void DetachClient(const wxString& name, const LiveFrameSink* sink);
     // Size and bit rate the next client's encoder of that stream would take.
     bool StreamSettings(const wxString& name, int& width, int& height, int& bitrate);
 

@@ -5,6 +5,9 @@
 namespace {
 class NoNetVideo : public NetVideoServices {
 public:
+    void StartRtspServer() override {}
+    void RemoveAllLiveStreams() override {}
+    void StopRtspServer() override {}
     bool RtspServerRunning() override { return false; }
     void AddLiveStream(const wxString&, int) override {}
     void RemoveLiveStream(const wxString&) override {}

@@ -26,6 +26,12 @@ public:
 class NetVideoServices {
 public:
     virtual ~NetVideoServices() = default;
+    // Starts the RTSP server thread (the main window, before any project is opened).
+    virtual void StartRtspServer() = 0;
+    // Removes every stream and ends the server's event loop (the main window's close).
+    virtual void RemoveAllLiveStreams() = 0;
+    // Ends the RTSP server thread and waits for it.
+    virtual void StopRtspServer() = 0;
     // Whether the RTSP server thread runs; the overlay streams are fed only then.
     virtual bool RtspServerRunning() = 0;
     // Registers a stream of that name encoding at bitrate; nothing while the server is down.

@@ -4,18 +4,6 @@
 #include "Project.h"
 #include "TaggedText.h"
 
-namespace {
-// The element's opening tag is there and its first closing tag stands after it.
-bool HasElement(const wxString& text, const wxString& name)
-{
-    const wxString open = "<" + name + ">";
-    const size_t p = text.find(open);
-    if (p == wxString::npos) return false;
-    const size_t q = text.find("<\\" + name + ">");
-    return q != wxString::npos && q >= p + open.length();
-}
-}
-
 wxString Project::GetProjectDescription()
 {
     wxString t;
@@ -85,7 +73,7 @@ int Project::ApplyBoardPinCommands(wxString commands)
 {
     wxMutexLocker lock(BoardsMutex);
     ForEachTagBlock(commands, "BOARD", [this](const wxString& block) {
-        const wxString name = HasElement(block, "NAME") ? GetTagValue(block, "NAME") : wxString("--");
+        const wxString name = HasTagElement(block, "NAME") ? GetTagValue(block, "NAME") : wxString("--");
         const int pin = GetTagInt(block, "PINID");
         const int value = GetTagInt(block, "VALUE");
         Board* b = FindBoardByName(name);

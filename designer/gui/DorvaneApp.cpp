@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "Live555Thread.h"
 #include "MyFrame.h"
+#include "NetVideo.h"
 #include "StartMode.h"
 #include "platform/Heap.h"
 #include "platform/Signals.h"
@@ -27,6 +29,10 @@ bool DorvaneApp::OnInit()
     const int mode = StartModeFromArgs(args, IsDebugBuild(), &notice);
     if (!notice.empty()) std::fprintf(stderr, "%s\n", static_cast<const char*>(notice.utf8_str()));
 
+    // The network video services exist before any project, for the whole process.
+    netVideo = std::make_unique<NetVideo>(RtspSettingsFromEnvironment());
+    SetNetVideoServices(netVideo.get());
+
     frame = new MyFrame(mode);
     frame->Show(true);
     return true;
@@ -36,6 +42,8 @@ int DorvaneApp::OnExit()
 {
     std::printf("EXIT APP");
     std::fflush(stdout);
+    SetNetVideoServices(nullptr);
+    netVideo.reset();
     wxApp::CleanUp();
     return 0;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The application object: names the application, reads the start mode and shows the
 // main window, which does all further start-up work.
+#include <memory>
+
 #include <wx/app.h>
 
 class MyFrame;
+class NetVideo;
 
 class DorvaneApp : public wxApp {
 public:
@@ -13,6 +16,7 @@ public:
 
 private:
     MyFrame* frame = nullptr;
+    std::unique_ptr<NetVideo> netVideo;
 };
 
 wxDECLARE_APP(DorvaneApp);

@@ -4,8 +4,15 @@
 
 #include "CheckDBThread.h"
 #include "MessageIds.h"
+#include "NetVideoServices.h"
 #include "Project.h"
+#include "TestStreamPicture.h"
 #include "platform/Paths.h"
+
+namespace {
+// The main window's timer that feeds the test stream.
+constexpr int ID_TEST_STREAM_TIMER = 6109;
+}
 
 MyFrame::MyFrame(int startMode)
     : wxFrame(nullptr, wxID_ANY, "Dorvane-Designer", wxDefaultPosition, wxSize(1024, 700)),
@@ -32,6 +39,12 @@ MyFrame::MyFrame(int startMode)
         delete checkDBThread;
         checkDBThread = nullptr;
     }
+
+    // The RTSP server runs before any project is opened.
+    TheNetVideo().StartRtspServer();
+    testStreamTimer.SetOwner(this, ID_TEST_STREAM_TIMER);
+    Bind(wxEVT_TIMER, &MyFrame::OnTestStreamTimer, this, ID_TEST_STREAM_TIMER);
+    testStreamTimer.Start(100);
 
     TheProject.SetDefaultAccess();
     TheProject.LoadAccessParameters();
@@ -64,8 +77,20 @@ void MyFrame::OnDorvMessage(wxThreadEvent& event)
     }
 }
 
+void MyFrame::OnTestStreamTimer(wxTimerEvent&)
+{
+    if (!TheNetVideo().RtspServerRunning()) return;
+    MakeTestStreamPicture(testStreamColumn, testStreamPicture);
+    testStreamColumn = (testStreamColumn + 1) % kTestStreamWidth;
+    TheNetVideo().PushLiveFrame("testStream", testStreamPicture.data(), kTestStreamWidth, kTestStreamHeight);
+}
+
 void MyFrame::OnClose(wxCloseEvent&)
 {
+    testStreamTimer.Stop();
     StopCheckDBThread();
+    // After the cameras and lanes: no stream is fed any more.
+    TheNetVideo().RemoveAllLiveStreams();
+    TheNetVideo().StopRtspServer();
     Destroy();
 }

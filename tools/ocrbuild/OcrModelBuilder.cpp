@@ -11,6 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include "CharClassifier.h"
+#include "GlyphRenderer.h"
 
 namespace fs = std::filesystem;
 
@@ -36,14 +37,23 @@ cv::Mat OcrModelBuilder::InkFromPhoto(const cv::Mat& grey) {
     return out;
 }
 
-void OcrModelBuilder::AddPhotoCrop(char label, const cv::Mat& grey) {
-    if (grey.empty()) return;
-    samples.push_back({(unsigned char)NormaliseLabel(label), InkFromPhoto(grey)});
+const char* OcrSourceName(OcrSource s) {
+    switch (s) {
+        case UkCrops: return "UK plate crops";
+        case PageCrops: return "page crops";
+        case RenderedGlyphs: return "rendered glyphs";
+        default: return "other images";
+    }
 }
 
-void OcrModelBuilder::AddInkImage(char label, const cv::Mat& ink) {
+void OcrModelBuilder::AddPhotoCrop(char label, const cv::Mat& grey, OcrSource source) {
+    if (grey.empty()) return;
+    samples.push_back({(unsigned char)NormaliseLabel(label), InkFromPhoto(grey), source});
+}
+
+void OcrModelBuilder::AddInkImage(char label, const cv::Mat& ink, OcrSource source) {
     if (ink.empty()) return;
-    samples.push_back({(unsigned char)NormaliseLabel(label), ink.clone()});
+    samples.push_back({(unsigned char)NormaliseLabel(label), ink.clone(), source});
 }
 
 namespace {
@@ -68,11 +78,12 @@ int Percentile(std::vector<long long> v, double q) {
 bool OcrModelBuilder::Build(std::string* error) {
     const OcrBuildParams& p = params;
     int dim = p.glyphRows * p.glyphCols;
-    // Held-back samples: every n-th of each class.
+    // Held-back samples: every n-th of each class of each source.
     heldBack_.assign(samples.size(), false);
-    std::map<int, int> seen;
+    std::map<std::pair<int, int>, int> seen;
     for (size_t i = 0; i < samples.size(); i++)
-        if (p.holdBackEvery > 1 && ++seen[samples[i].label] % p.holdBackEvery == 0) heldBack_[i] = true;
+        if (p.holdBackEvery > 1 && ++seen[{samples[i].source, samples[i].label}] % p.holdBackEvery == 0)
+            heldBack_[i] = true;
 
     std::vector<std::vector<unsigned char>> glyphs;
     std::vector<int> glyphLabel;
@@ -83,7 +94,8 @@ bool OcrModelBuilder::Build(std::string* error) {
         cv::Mat thin, bold;
         const cv::Mat& img = samples[i].image;
         std::vector<cv::Mat> variants{img};
-        if (p.strokeVariants && img.rows >= 16) {
+        // Rendered glyphs come with their own spoiling.
+        if (p.strokeVariants && img.rows >= 16 && samples[i].source != RenderedGlyphs) {
             cv::erode(img, thin, cv::Mat());
             cv::dilate(img, bold, cv::Mat());
             variants.push_back(thin);
@@ -172,6 +184,9 @@ bool OcrModelBuilder::Build(std::string* error) {
             if (bestOther >= 0) other.push_back(bestOther);
         }
         long long U = other.empty() ? 4LL * Percentile(own, 0.99) + 4 : Percentile(other, 0.50);
+        // Worn, blurred or cut characters lie far from their prototypes; the confidence must not
+        // fall below the reader's thresholds for the bulk of a class's own images.
+        U = std::max<long long>(U, Percentile(own, p.acceptOwnShare));
         long long L = std::max<long long>(Percentile(own, 0.99), U / 2);
         L = std::min(L, U * 3 / 4);
         long long B = std::max<long long>(1, (U - L) / 2);
@@ -197,27 +212,51 @@ bool OcrModelBuilder::Write(const std::string& path) const {
     return fclose(f) == 0 && ok;
 }
 
-double OcrModelBuilder::HeldBackAccuracy(const std::string& modelPath, int* tested) const {
+int OcrHeldBackReport::Tested() const {
+    int n = 0;
+    for (int t : tested) n += t;
+    return n;
+}
+
+int OcrHeldBackReport::Right() const {
+    int n = 0;
+    for (int r : right) n += r;
+    return n;
+}
+
+std::vector<std::pair<std::pair<char, char>, int>> OcrHeldBackReport::TopConfusions(size_t n) const {
+    std::vector<std::pair<std::pair<char, char>, int>> v(confusions.begin(), confusions.end());
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (v.size() > n) v.resize(n);
+    return v;
+}
+
+bool OcrModelBuilder::HeldBack(const std::string& modelPath, OcrHeldBackReport* report) const {
+    *report = OcrHeldBackReport();
     CharClassifier cls;
     FILE* f = fopen(modelPath.c_str(), "rb");
-    if (!f || cls.Load(f) != 0) {
-        if (tested) *tested = 0;
-        return 0.0;
-    }
+    if (!f || cls.Load(f) != 0) return false;
     cls.widening = params.widen;
-    int n = 0, right = 0;
     OcrAlternative alts[10];
     for (size_t i = 0; i < samples.size(); i++) {
         if (i >= heldBack_.size() || !heldBack_[i]) continue;
         const cv::Mat& img = samples[i].image;
         std::vector<const unsigned char*> rows(img.rows);
         for (int y = 0; y < img.rows; y++) rows[y] = img.ptr<unsigned char>(y);
-        n++;
+        report->tested[samples[i].source]++;
         int k = cls.Classify(rows.data(), img.rows, img.cols, alts, nullptr);
-        if (k > 0 && alts[0].ch == samples[i].label) right++;
+        char read = k > 0 ? (char)alts[0].ch : '?';
+        if (read == (char)samples[i].label) report->right[samples[i].source]++;
+        else report->confusions[{(char)samples[i].label, read}]++;
     }
-    if (tested) *tested = n;
-    return n ? (double)right / n : 0.0;
+    return true;
+}
+
+double OcrModelBuilder::HeldBackAccuracy(const std::string& modelPath, int* tested) const {
+    OcrHeldBackReport r;
+    bool ok = HeldBack(modelPath, &r);
+    if (tested) *tested = ok ? r.Tested() : 0;
+    return ok && r.Tested() ? (double)r.Right() / r.Tested() : 0.0;
 }
 
 int LoadTrainingFolder(const std::string& root, OcrModelBuilder& builder) {
@@ -233,7 +272,7 @@ int LoadTrainingFolder(const std::string& root, OcrModelBuilder& builder) {
         std::string name = f.filename().string();
         if (name.empty() || !std::isalnum((unsigned char)name[0])) continue;
         cv::Mat img = cv::imread(f.string(), cv::IMREAD_GRAYSCALE);
-        if (!img.empty()) builder.AddPhotoCrop(name[0], img);
+        if (!img.empty()) builder.AddPhotoCrop(name[0], img, UkCrops);
     }
     std::vector<fs::path> boxes;
     if (fs::is_directory(root, ec))
@@ -257,8 +296,24 @@ int LoadTrainingFolder(const std::string& root, OcrModelBuilder& builder) {
             cv::Rect rect(l, y0, r - l, y1 - y0);
             rect &= cv::Rect(0, 0, img.cols, img.rows);
             if (rect.width < 2 || rect.height < 6) continue;
-            builder.AddPhotoCrop(ch[0], img(rect).clone());
+            builder.AddPhotoCrop(ch[0], img(rect).clone(), PageCrops);
         }
+    }
+    return (int)(builder.samples.size() - before);
+}
+
+int AddRenderedGlyphs(OcrModelBuilder& builder, const std::vector<std::string>& fontFiles, int perFont,
+                      uint64_t seed) {
+    static const std::string kChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    size_t before = builder.samples.size();
+    GlyphDegradation d;
+    GlyphRenderer renderer;
+    for (size_t f = 0; f < fontFiles.size(); f++) {
+        if (!renderer.Load(fontFiles[f])) continue;
+        // One generator per face, so that a missing face leaves the others' images unchanged.
+        cv::RNG rng(seed + 7919 * (uint64_t)f);
+        for (int k = 0; k < perFont; k++)
+            for (char ch : kChars) builder.AddPhotoCrop(ch, DegradedGlyph(renderer, ch, kChars, d, rng), RenderedGlyphs);
     }
     return (int)(builder.samples.size() - before);
 }

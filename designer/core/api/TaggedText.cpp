@@ -56,6 +56,12 @@ int GetTagInt(wxString text, wxString name)
     return ParseLeadingInt(text.substr(start, end - start));
 }
 
+bool HasTagElement(const wxString& text, const wxString& name)
+{
+    size_t start = 0, end = 0;
+    return FindElement(text, name, start, end);
+}
+
 int ParseLeadingInt(const wxString& v)
 {
     // atoi semantics without the locale: blanks, sign, digits.

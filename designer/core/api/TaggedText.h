@@ -14,6 +14,9 @@ DORV_API int AddIntTag(wxString& text, wxString name, int value);
 DORV_API wxString GetTagValue(wxString text, wxString name);
 // The same value read as a decimal integer (leading blanks, sign, digits); 0 when missing.
 DORV_API int GetTagInt(wxString text, wxString name);
+// True when the opening tag of name is there and its first closing tag stands after it,
+// so that an empty value and a missing element can be told apart.
+DORV_API bool HasTagElement(const wxString& text, const wxString& name);
 
 // A decimal integer as atoi reads it (leading blanks, sign, digits, anything after ignored);
 // 0 when there are no digits. Saturates at the int range.

@@ -22,8 +22,48 @@ TEST(LiveStreamRegistry, RegistersOnlyWhileTheServerRuns)
     r.RemoveLiveStream("GATE");
     EXPECT_EQ(1, r.HasLiveStream("Gate"));
     r.AddLiveStream("Gate", 2000);
-    r.RemoveLiveStream("Gate");              // every session of that name
+    r.RemoveLiveStream("Gate");
     EXPECT_EQ(0, r.HasLiveStream("Gate"));
+}
+
+TEST(LiveStreamRegistry, ReRegisteringANameReplacesTheEntryAndItsClient)
+{
+    LiveStreamRegistry r;
+    r.SetServerRunning(true);
+    r.AddLiveStream("Gate", 1000);
+    r.SetLiveStreamSize("Gate", 320, 240);
+    auto old = std::make_shared<CountingSink>();
+    ASSERT_TRUE(r.AttachClient("Gate", old));
+    r.AddLiveStream("Gate", 2000);
+    const unsigned char px[12] = {};
+    r.PushLiveFrame("Gate", px, 2, 2);
+    EXPECT_TRUE(old->frames.empty());        // the replaced entry's client is gone with it
+    int w = 0, h = 0, b = 0;
+    ASSERT_TRUE(r.StreamSettings("Gate", w, h, b));
+    EXPECT_EQ(2000, b);
+    EXPECT_EQ(640, w);                       // a fresh entry: the default size again
+    EXPECT_EQ(480, h);
+    r.RemoveLiveStream("Gate");              // one removal leaves no entry behind
+    EXPECT_EQ(0, r.HasLiveStream("Gate"));
+}
+
+TEST(LiveStreamRegistry, DetachingAnOldSessionLeavesTheNewOneAttached)
+{
+    LiveStreamRegistry r;
+    r.SetServerRunning(true);
+    r.AddLiveStream("Lane", 500);
+    auto first = std::make_shared<CountingSink>();
+    auto second = std::make_shared<CountingSink>();
+    ASSERT_TRUE(r.AttachClient("Lane", first));
+    ASSERT_TRUE(r.AttachClient("Lane", second));   // the next media configured before the old one ends
+    r.DetachClient("Lane", first.get());
+    const unsigned char px[12] = {};
+    r.PushLiveFrame("Lane", px, 2, 2);
+    EXPECT_TRUE(first->frames.empty());
+    EXPECT_EQ(1u, second->frames.size());
+    r.DetachClient("Lane", second.get());
+    r.PushLiveFrame("Lane", px, 2, 2);
+    EXPECT_EQ(1u, second->frames.size());
 }
 
 TEST(LiveStreamRegistry, EncodesOnlyWhileAClientIsActive)
@@ -38,7 +78,7 @@ TEST(LiveStreamRegistry, EncodesOnlyWhileAClientIsActive)
     ASSERT_TRUE(r.AttachClient("Lane1", sink));
     r.PushLiveFrame("Lane1", px, 2, 2);
     r.PushLiveFrame("LANE1", px, 2, 2);
-    r.DetachClient("Lane1");
+    r.DetachClient("Lane1", sink.get());
     r.PushLiveFrame("Lane1", px, 2, 2);
     EXPECT_EQ(1u, sink->frames.size());
 

@@ -35,6 +35,17 @@ public:
         return out;
     }
 
+    void StartRtspServer() override
+    {
+        Rec("StartRtsp");
+        registry.SetServerRunning(true);
+    }
+    void RemoveAllLiveStreams() override
+    {
+        Rec("RemoveAll");
+        registry.SetServerRunning(false);
+    }
+    void StopRtspServer() override { Rec("StopRtsp"); }
     bool RtspServerRunning() override { return registry.ServerRunning(); }
     void AddLiveStream(const wxString& name, int bitrate) override
     {

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "PeerProcess.h"
+
 extern char** environ;
 
 namespace {
@@ -188,6 +190,11 @@ TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
         env.push_back("DISPLAY=" + display.name());
+        // The RTSP server listens where the test says, never on the real 8554.
+        const int rtspPort = camtest::FreePort();
+        ASSERT_GT(rtspPort, 0);
+        env.push_back("DORV_RTSP_PORT=" + std::to_string(rtspPort));
+        env.push_back("DORV_RTSP_ADDRESS=127.0.0.1");
         const std::string out = dir + "/stdout" + switchArg;
         std::vector<std::string> argv = {std::string(DORV_BIN_DIR) + "/Dorvane-Designer"};
         if (*switchArg) argv.push_back(switchArg);
@@ -212,6 +219,8 @@ TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
         // The scans ran before the window was shown; plug-ins stay loaded once found.
         const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
         for (const std::string& plugin : plugins) EXPECT_NE(maps.find(plugin), std::string::npos) << plugin;
+        // The RTSP server was started with the window.
+        EXPECT_TRUE(camtest::WaitFor([&] { return camtest::Listening(rtspPort); }, std::chrono::seconds(30)));
 
         SendClose(dpy, w);
         XCloseDisplay(dpy);
@@ -220,6 +229,9 @@ TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
         EXPECT_EQ(WEXITSTATUS(status), 0);
         const std::string printed = ReadFile(out);
         EXPECT_EQ(printed.size() >= 8 ? printed.substr(printed.size() - 8) : printed, "EXIT APP");
+        // The close ended the RTSP server's loop and waited for its thread.
+        EXPECT_NE(printed.find("L555 LOOP END\nL555 END\n"), std::string::npos) << printed;
+        EXPECT_FALSE(camtest::Listening(rtspPort));
         unlink(out.c_str());
     }
     rmdir(dir.c_str());

@@ -323,21 +323,25 @@ void DorvLPR::AnalyseCandidates() {
     }
 }
 
-void DorvLPR::ReadAndMatch() {
-    for (CandidatoTarga* c : candidates) {
-        if (c->chars.size() < 4 || c->chars.size() > 12) continue;
-        ReadCharacters(*this, *c);
-        int len = (int)c->text.length();
-        if (len < 4 || len > 11) continue;
-        if (profile.verbose)
-            fprintf(stderr, "Elaboro template %s NUMROW:%d\n", (const char*)c->text.utf8_str(), c->rowCount);
-        if (c->rowCount == 1) {
-            MatchOneRow(*c, templateSet, profile);
-        } else {
-            if (profile.verbose) printf("Check template 2 row\n");
-            MatchTwoRows(*c, templateSet, profile);
-        }
+bool DorvLPR::ReadCandidate(CandidatoTarga& c) {
+    if (c.chars.size() < 4 || c.chars.size() > 12) return false;
+    ReadCharacters(*this, c);
+    int len = (int)c.text.length();
+    return len >= 4 && len <= 11;
+}
+
+void DorvLPR::MatchCandidate(CandidatoTarga& c) {
+    if (profile.verbose)
+        fprintf(stderr, "Elaboro template %s NUMROW:%d\n", (const char*)c.text.utf8_str(), c.rowCount);
+    if (c.rowCount == 1) {
+        MatchOneRow(c, templateSet, profile);
+    } else {
+        if (profile.verbose) printf("Check template 2 row\n");
+        MatchTwoRows(c, templateSet, profile);
     }
+}
+
+void DorvLPR::DropUnread() {
     for (size_t i = 0; i < candidates.size();) {
         CandidatoTarga* c = candidates[i];
         c->ReleaseImages();
@@ -346,6 +350,12 @@ void DorvLPR::ReadAndMatch() {
         delete c;
         candidates.erase(candidates.begin() + i);
     }
+}
+
+void DorvLPR::ReadAndMatch() {
+    for (CandidatoTarga* c : candidates)
+        if (ReadCandidate(*c)) MatchCandidate(*c);
+    DropUnread();
 }
 
 void DorvLPR::SuppressDuplicates() {

@@ -38,6 +38,11 @@ public:
     void GroupComponents(ArrayComp comps);
     void AnalyseCandidates();
     void ReadAndMatch();
+    // ReadAndMatch in its three steps: read one candidate (true when its text has a plate's
+    // length), match one read candidate against the templates, drop the candidates left unread.
+    bool ReadCandidate(CandidatoTarga& c);
+    void MatchCandidate(CandidatoTarga& c);
+    void DropUnread();
     void SuppressDuplicates();
     void ReleaseFrame();
     // The component search of one image (a band or the whole frame), offsets added.

@@ -72,3 +72,55 @@ TEST(OcrModelBuilder, RefusesTooLittleInput) {
     EXPECT_FALSE(b.Build(&error));
     EXPECT_FALSE(error.empty());
 }
+
+TEST(OcrModelBuilder, HeldBackImagesAreReportedPerSourceWithTheirConfusions) {
+    OcrModelBuilder b;
+    // Every fifth image of a class of a source is held back: 10 of each class in each source
+    // give 2 held back each.
+    const std::string classes = "0123456789";
+    for (char c : classes)
+        for (int i = 0; i < 10; i++) {
+            b.AddInkImage(c, RenderGlyph(c, cv::FONT_HERSHEY_SIMPLEX, 2 + i % 3, 26 + i), UkCrops);
+            b.AddInkImage(c, RenderGlyph(c, cv::FONT_HERSHEY_DUPLEX, 2 + i % 3, 26 + i), RenderedGlyphs);
+        }
+    // A mislabelled image in the place that is held back: a 7 said to be a 1.
+    for (int i = 0; i < 4; i++) b.AddInkImage('x', RenderGlyph('X', cv::FONT_HERSHEY_SIMPLEX, 3, 30 + i), PageCrops);
+    b.AddInkImage('x', RenderGlyph('7', cv::FONT_HERSHEY_SIMPLEX, 3, 30), PageCrops);
+    std::string error;
+    ASSERT_TRUE(b.Build(&error)) << error;
+    std::string dir = TempDir();
+    std::string path = dir + "/ocr.dat";
+    ASSERT_TRUE(b.Write(path));
+    OcrHeldBackReport r;
+    ASSERT_TRUE(b.HeldBack(path, &r));
+    EXPECT_EQ(r.tested[UkCrops], 20);
+    EXPECT_EQ(r.tested[RenderedGlyphs], 20);
+    EXPECT_EQ(r.tested[PageCrops], 1);
+    EXPECT_EQ(r.tested[OtherImages], 0);
+    EXPECT_EQ(r.right[PageCrops], 0);
+    EXPECT_EQ(r.Tested(), 41);
+    EXPECT_EQ(r.confusions[std::make_pair('x', '7')], 1);
+    int tested = 0;
+    EXPECT_DOUBLE_EQ(b.HeldBackAccuracy(path, &tested), (double)r.Right() / 41);
+    EXPECT_EQ(tested, 41);
+    OcrHeldBackReport none;
+    EXPECT_FALSE(b.HeldBack(dir + "/missing.dat", &none));
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(OcrModelBuilder, TopConfusionsAreTheMostFrequentFirst) {
+    OcrHeldBackReport r;
+    r.confusions = {{{'0', 'o'}, 5}, {{'8', 'b'}, 2}, {{'1', 'i'}, 5}, {{'5', 's'}, 9}, {{'6', 'g'}, 1}};
+    struct Case {
+        size_t n;
+        std::vector<std::pair<std::pair<char, char>, int>> want;
+    } cases[] = {
+        {0, {}},
+        {1, {{{'5', 's'}, 9}}},
+        // equal counts keep the labels' order
+        {3, {{{'5', 's'}, 9}, {{'0', 'o'}, 5}, {{'1', 'i'}, 5}}},
+        {10, {{{'5', 's'}, 9}, {{'0', 'o'}, 5}, {{'1', 'i'}, 5}, {{'8', 'b'}, 2}, {{'6', 'g'}, 1}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(r.TopConfusions(c.n), c.want) << "n = " << c.n;
+}

@@ -77,6 +77,15 @@ TEST(TaggedText, MissingIntegerIsZero)
     EXPECT_EQ(GetTagInt("<\\A><A>1<\\A>", "A"), 0);
 }
 
+TEST(TaggedText, ElementPresenceTellsEmptyFromMissing)
+{
+    EXPECT_TRUE(HasTagElement("<NAME><\\NAME>", "NAME"));
+    EXPECT_TRUE(HasTagElement("<NAME>b1<\\NAME>", "NAME"));
+    EXPECT_FALSE(HasTagElement("<NAME>b1", "NAME"));
+    EXPECT_FALSE(HasTagElement("<\\NAME><NAME>b1", "NAME"));
+    EXPECT_FALSE(HasTagElement("<BNAME>b1<\\BNAME>", "NAME"));
+}
+
 TEST(TaggedText, BlockListVisitsEachBlockInOrder)
 {
     const wxString text = "<BOARD>\n<NAME>1<\\NAME>\n<\\BOARD>\n<BOARD>\n<NAME>2<\\NAME>\n<\\BOARD>\n";

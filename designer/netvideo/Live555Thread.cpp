@@ -1,0 +1,338 @@
+#include "Live555Thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "StreamPath.h"
+
+namespace {
+// appsrc takes one access unit per buffer; 300000 bytes waiting at most, the newest dropped.
+const char* const kLaunch =
+    "( appsrc name=src is-live=true format=time do-timestamp=false block=false max-bytes=300000 "
+    "leaky-type=upstream caps=video/x-h264,stream-format=byte-stream,alignment=au "
+    "! h264parse ! rtph264pay name=pay0 pt=96 config-interval=-1 )";
+const char* const kStreamKey = "dorv-stream";
+// Until the first picture comes, a grey one this often lets a description be answered.
+constexpr guint kGreyPeriodMs = 200;
+
+void DeleteName(gpointer p) { delete static_cast<wxString*>(p); }
+
+gboolean FeedGrey(gpointer data)
+{
+    auto* weak = static_cast<std::weak_ptr<MyDeviceSource>*>(data);
+    std::shared_ptr<MyDeviceSource> source = weak->lock();
+    return source && source->FeedGrey() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void DeleteWeak(gpointer p) { delete static_cast<std::weak_ptr<MyDeviceSource>*>(p); }
+
+gboolean QuitLoop(gpointer loop)
+{
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+}
+
+struct MediaSet {
+    const std::vector<GstRTSPMedia*>* medias;
+    int removed = 0;
+};
+
+GstRTSPFilterResult DropOurMedia(GstRTSPSession*, GstRTSPSessionMedia* sm, gpointer data)
+{
+    auto* set = static_cast<MediaSet*>(data);
+    GstRTSPMedia* m = gst_rtsp_session_media_get_media(sm);
+    if (std::find(set->medias->begin(), set->medias->end(), m) == set->medias->end()) return GST_RTSP_FILTER_KEEP;
+    ++set->removed;
+    return GST_RTSP_FILTER_REMOVE;
+}
+}
+
+Live555Thread::Live555Thread(LiveStreamRegistry& registry, LiveSourceCounters& counters,
+                             const RtspSettings& settings)
+    : registry_(registry), counters_(counters), settings_(settings)
+{
+    gst_init(nullptr, nullptr);
+    context_ = g_main_context_new();
+    loop_ = g_main_loop_new(context_, FALSE);
+    mounts_ = gst_rtsp_mount_points_new();
+}
+
+Live555Thread::~Live555Thread()
+{
+    EndLoop();
+    Wait();
+    UnmountAll();
+    std::vector<Media> left;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        left.swap(medias_);
+    }
+    for (Media& m : left) {
+        g_signal_handlers_disconnect_by_data(m.media, this);
+        m.source->Close();
+        g_source_destroy(m.grey);
+        g_source_unref(m.grey);
+        g_object_unref(m.media);
+    }
+    g_object_unref(mounts_);
+    g_main_loop_unref(loop_);
+    g_main_context_unref(context_);
+}
+
+void Live555Thread::Run()
+{
+    if (!thread_.joinable()) thread_ = std::thread([this] { Entry(); });
+}
+
+bool Live555Thread::Ready()
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    return ready_;
+}
+
+int Live555Thread::Port()
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    return port_;
+}
+
+bool Live555Thread::WaitForRetry()
+{
+    std::unique_lock<std::mutex> l(mutex_);
+    wake_.wait_for(l, std::chrono::milliseconds(settings_.retryMs), [this] { return stop_; });
+    return !stop_;
+}
+
+void Live555Thread::Entry()
+{
+    g_main_context_push_thread_default(context_);
+    GstRTSPServer* server = nullptr;
+    guint serverSource = 0;
+    const std::string service = std::to_string(settings_.port);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            if (stop_) break;
+        }
+        server = gst_rtsp_server_new();
+        gst_rtsp_server_set_address(server, settings_.address.c_str());
+        gst_rtsp_server_set_service(server, service.c_str());
+        gst_rtsp_server_set_mount_points(server, mounts_);
+        GstRTSPThreadPool* pool = gst_rtsp_server_get_thread_pool(server);
+        gst_rtsp_thread_pool_set_max_threads(pool, settings_.clientThreads);
+        g_object_unref(pool);
+        g_signal_connect(server, "client-connected", G_CALLBACK(&Live555Thread::OnClientConnected), this);
+        serverSource = gst_rtsp_server_attach(server, context_);
+        if (serverSource != 0) break;
+        std::fprintf(stderr, "Cannot open the RTSP server on port %d\n", settings_.port);
+        g_object_unref(server);
+        server = nullptr;
+        if (!WaitForRetry()) break;
+    }
+    if (server) {
+        // Sessions whose client went away are reclaimed on this thread.
+        GstRTSPSessionPool* sessions = gst_rtsp_server_get_session_pool(server);
+        GSource* watch = gst_rtsp_session_pool_create_watch(sessions);
+        g_source_attach(watch, context_);
+        g_object_unref(sessions);
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            server_ = server;
+            port_ = gst_rtsp_server_get_bound_port(server);
+            ready_ = true;
+        }
+        registry_.SetServerRunning(true);
+        g_main_loop_run(loop_);
+        std::printf("L555 LOOP END\n");
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            server_ = nullptr;
+            ready_ = false;
+        }
+        g_source_destroy(watch);
+        g_source_unref(watch);
+        if (GSource* s = g_main_context_find_source_by_id(context_, serverSource)) g_source_destroy(s);
+        g_object_unref(server);
+    }
+    g_main_context_pop_thread_default(context_);
+    std::printf("L555 END\n");
+    std::fflush(stdout);
+}
+
+void Live555Thread::EndLoop()
+{
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    // Runs as soon as the loop runs, also when it has not started yet.
+    GSource* quit = g_idle_source_new();
+    g_source_set_callback(quit, QuitLoop, loop_, nullptr);
+    g_source_attach(quit, context_);
+    g_source_unref(quit);
+}
+
+void Live555Thread::Wait()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
+void Live555Thread::Mount(const wxString& name)
+{
+    Unmount(name);
+    const std::string path = StreamPath(name);
+    GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
+    gst_rtsp_media_factory_set_launch(factory, kLaunch);
+    // One media, and so one encoder, for every client of the stream.
+    gst_rtsp_media_factory_set_shared(factory, TRUE);
+    g_object_set_data_full(G_OBJECT(factory), kStreamKey, new wxString(name), DeleteName);
+    g_signal_connect(factory, "media-configure", G_CALLBACK(&Live555Thread::OnMediaConfigure), this);
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        mounted_[name] = path;
+    }
+    gst_rtsp_mount_points_add_factory(mounts_, path.c_str(), factory);
+}
+
+void Live555Thread::Unmount(const wxString& name)
+{
+    std::vector<GstRTSPMedia*> medias;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        auto it = mounted_.find(name);
+        if (it == mounted_.end()) return;
+        gst_rtsp_mount_points_remove_factory(mounts_, it->second.c_str());
+        mounted_.erase(it);
+        for (const Media& m : medias_)
+            if (m.name == name) medias.push_back(GST_RTSP_MEDIA(g_object_ref(m.media)));
+    }
+    EndMedias(medias);
+    for (GstRTSPMedia* m : medias) g_object_unref(m);
+}
+
+void Live555Thread::UnmountAll()
+{
+    std::vector<wxString> names;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        for (const auto& m : mounted_) names.push_back(m.first);
+    }
+    for (const wxString& n : names) Unmount(n);
+}
+
+void Live555Thread::EndMedias(const std::vector<GstRTSPMedia*>& medias)
+{
+    if (medias.empty()) return;
+    GstRTSPServer* server = nullptr;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (server_) server = GST_RTSP_SERVER(g_object_ref(server_));
+    }
+    if (server) {
+        // Every client with a session on these medias loses that session and its connection.
+        GList* clients = gst_rtsp_server_client_filter(server, nullptr, nullptr);
+        for (GList* c = clients; c; c = c->next) {
+            GstRTSPClient* client = GST_RTSP_CLIENT(c->data);
+            GList* sessions = gst_rtsp_client_session_filter(client, nullptr, nullptr);
+            MediaSet set{&medias};
+            for (GList* s = sessions; s; s = s->next)
+                g_list_free(gst_rtsp_session_filter(GST_RTSP_SESSION(s->data), DropOurMedia, &set));
+            g_list_free_full(sessions, g_object_unref);
+            if (set.removed > 0) gst_rtsp_client_close(client);
+        }
+        g_list_free_full(clients, g_object_unref);
+        g_object_unref(server);
+    }
+    // A media only described (or left over) is still prepared: end it too.
+    for (GstRTSPMedia* m : medias) {
+        for (int i = 0; i < 8; ++i) {
+            const GstRTSPMediaStatus st = gst_rtsp_media_get_status(m);
+            if (st != GST_RTSP_MEDIA_STATUS_PREPARED && st != GST_RTSP_MEDIA_STATUS_PREPARING) break;
+            gst_rtsp_media_unprepare(m);
+        }
+    }
+}
+
+void Live555Thread::OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia* media, gpointer data)
+{
+    auto* self = static_cast<Live555Thread*>(data);
+    const auto* name = static_cast<const wxString*>(g_object_get_data(G_OBJECT(factory), kStreamKey));
+    if (!name) return;
+    int width = 0, height = 0, bitrate = 0;
+    if (!self->registry_.StreamSettings(*name, width, height, bitrate)) return;
+    GstElement* bin = gst_rtsp_media_get_element(media);
+    GstElement* appsrc = gst_bin_get_by_name_recurse_up(GST_BIN(bin), "src");
+    gst_object_unref(bin);
+    if (!appsrc) return;
+    auto source = std::make_shared<MyDeviceSource>(std::string(name->utf8_str()), appsrc,
+                                                   gst_rtsp_media_get_stream(media, 0), width, height, bitrate,
+                                                   &self->counters_);
+    gst_object_unref(appsrc);
+
+    GSource* grey = g_timeout_source_new(kGreyPeriodMs);
+    g_source_set_callback(grey, FeedGrey, new std::weak_ptr<MyDeviceSource>(source), DeleteWeak);
+    {
+        std::lock_guard<std::mutex> l(self->mutex_);
+        self->medias_.push_back(Media{GST_RTSP_MEDIA(g_object_ref(media)), *name, source, grey});
+    }
+    g_signal_connect(media, "prepared", G_CALLBACK(&Live555Thread::OnPrepared), self);
+    g_signal_connect(media, "unprepared", G_CALLBACK(&Live555Thread::OnUnprepared), self);
+    g_source_attach(grey, self->context_);
+    self->registry_.AttachClient(*name, source);
+}
+
+void Live555Thread::OnPrepared(GstRTSPMedia* media, gpointer data)
+{
+    auto* self = static_cast<Live555Thread*>(data);
+    std::shared_ptr<MyDeviceSource> source;
+    {
+        std::lock_guard<std::mutex> l(self->mutex_);
+        for (const Media& m : self->medias_)
+            if (m.media == media) source = m.source;
+    }
+    if (source) source->SetPrepared();
+}
+
+void Live555Thread::OnUnprepared(GstRTSPMedia* media, gpointer data)
+{
+    auto* self = static_cast<Live555Thread*>(data);
+    Media gone{nullptr, wxString(), nullptr, nullptr};
+    {
+        std::lock_guard<std::mutex> l(self->mutex_);
+        auto it = std::find_if(self->medias_.begin(), self->medias_.end(),
+                               [&](const Media& m) { return m.media == media; });
+        if (it == self->medias_.end()) return;
+        gone = *it;
+        self->medias_.erase(it);
+    }
+    gone.source->Close();
+    g_source_destroy(gone.grey);
+    g_source_unref(gone.grey);
+    self->registry_.DetachClient(gone.name, gone.source.get());
+    g_object_unref(gone.media);
+}
+
+void Live555Thread::OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer self)
+{
+    g_signal_connect(client, "new-session", G_CALLBACK(&Live555Thread::OnNewSession), self);
+}
+
+void Live555Thread::OnNewSession(GstRTSPClient*, GstRTSPSession* session, gpointer data)
+{
+    gst_rtsp_session_set_timeout(session, static_cast<Live555Thread*>(data)->settings_.sessionTimeoutS);
+}
+
+RtspSettings RtspSettingsFromEnvironment()
+{
+    RtspSettings s;
+    if (const char* port = std::getenv("DORV_RTSP_PORT"); port && *port) {
+        char* end = nullptr;
+        const long p = std::strtol(port, &end, 10);
+        if (*end == 0 && p >= 0 && p <= 65535) s.port = static_cast<int>(p);
+    }
+    if (const char* address = std::getenv("DORV_RTSP_ADDRESS"); address && *address) s.address = address;
+    return s;
+}

@@ -1,0 +1,129 @@
+#include "MyDeviceSource.h"
+
+#include <cstdio>
+
+#include <gst/app/gstappsrc.h>
+
+#include "platform/Tick.h"
+
+namespace {
+// Rate statistics are printed every this many milliseconds.
+constexpr uint32_t kRatePeriodMs = 5000;
+constexpr GstClockTime kMinStep = GST_MSECOND;
+
+GstRTSPFilterResult CountTransport(GstRTSPStream*, GstRTSPStreamTransport*, gpointer count)
+{
+    ++*static_cast<int*>(count);
+    return GST_RTSP_FILTER_KEEP;
+}
+}
+
+MyDeviceSource::MyDeviceSource(const std::string& name, GstElement* appsrc, GstRTSPStream* stream, int width,
+                               int height, int bitrate, LiveSourceCounters* counters)
+    : name_(name), counters_(counters), bitrate_(bitrate), width_(width), height_(height),
+      appsrc_(GST_ELEMENT(gst_object_ref(appsrc))),
+      stream_(stream ? GST_RTSP_STREAM(gst_object_ref(stream)) : nullptr), out_(H264Encoder::kMaxOutput)
+{
+    encoder_.Open(bitrate_, width_, height_);
+    rateTick_ = TickCount();
+    ++counters_->sources;
+}
+
+MyDeviceSource::~MyDeviceSource()
+{
+    if (stream_) gst_object_unref(stream_);
+    gst_object_unref(appsrc_);
+}
+
+bool MyDeviceSource::EncodingWanted()
+{
+    if (closed_) return false;
+    if (preparing_) return true;
+    // The stream's transport list holds the active ones only: a PAUSE takes its transport out.
+    int count = 0;
+    if (stream_) g_list_free(gst_rtsp_stream_transport_filter(stream_, CountTransport, &count));
+    return count > 0;
+}
+
+void MyDeviceSource::PushPicture(const unsigned char* pixels, int width, int height)
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    pushed_ = true;
+    if (!EncodingWanted()) return;
+    EncodeLocked(pixels, width, height);
+}
+
+bool MyDeviceSource::FeedGrey()
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    if (closed_ || pushed_) return false;
+    if (!EncodingWanted()) return true;
+    if (grey_.empty()) grey_.assign(static_cast<size_t>(width_) * height_ * 3, 128);
+    EncodeLocked(grey_.data(), width_, height_);
+    return true;
+}
+
+void MyDeviceSource::SetPrepared()
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    preparing_ = false;
+}
+
+void MyDeviceSource::Close()
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    closed_ = true;
+    encoder_.Close();
+}
+
+void MyDeviceSource::EncodeLocked(const unsigned char* pixels, int width, int height)
+{
+    if (!pixels || width <= 0 || height <= 0) return;
+    if (width != encoder_.Width() || height != encoder_.Height()) {
+        // The encoder follows the size of the pictures themselves.
+        std::fprintf(stderr, "Restart avcodec\n");
+        encoder_.Open(bitrate_, width, height);
+    }
+    if (!encoder_.IsOpen()) return;
+    int size = 0;
+    encoder_.EncodeFrameH264(pixels, width, height, out_.data(), size);
+    if (size <= 0) return;
+    ++counters_->encoded;
+    Send(out_.data(), size);
+
+    ++ratePictures_;
+    rateBytes_ += size;
+    const uint32_t now = TickCount();
+    if (now - rateTick_ > kRatePeriodMs) {
+        // Printed only: fed back into the encoder, x264 would retune to its own output and drift.
+        std::fprintf(stderr, "Stream %s: %d pictures, %ld bit/s\n", name_.c_str(), ratePictures_,
+                     static_cast<long>(rateBytes_ * 8 / 5.0));
+        rateTick_ = now;
+        ratePictures_ = 0;
+        rateBytes_ = 0;
+    }
+}
+
+void MyDeviceSource::Send(const uint8_t* unit, int size)
+{
+    // Stamps in the running time of this media, so the payloader and the server's sinks see
+    // the pictures as they happen; never going back, whatever the clock does.
+    GstClockTime pts = 0;
+    if (GstClock* clock = gst_element_get_clock(appsrc_)) {
+        const GstClockTime now = gst_clock_get_time(clock);
+        const GstClockTime base = gst_element_get_base_time(appsrc_);
+        gst_object_unref(clock);
+        if (stamped_ && now > base) pts = now - base;
+    }
+    // The picture held back while the media prerolled goes out at PLAY, when the running time
+    // has started again: the next one still comes after it, by a step a recorder can tell.
+    if (stamped_ && pts < lastPts_ + kMinStep) pts = lastPts_ + kMinStep;
+    GstBuffer* buffer = gst_buffer_new_memdup(unit, static_cast<gsize>(size));
+    GST_BUFFER_PTS(buffer) = pts;
+    GST_BUFFER_DTS(buffer) = pts;
+    GST_BUFFER_DURATION(buffer) = stamped_ ? pts - lastPts_ : GST_CLOCK_TIME_NONE;
+    lastPts_ = pts;
+    stamped_ = true;
+    // Never blocks: with 300000 bytes waiting, appsrc drops the newest unit.
+    gst_app_src_push_buffer(GST_APP_SRC(appsrc_), buffer);
+}

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "NetVideo.h"
+#include "PeerProcess.h"
+#include "RtspPeers.h"
+
+// GStreamer and GLib keep some one-time allocations for the life of the process.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\nleak:libgstreamer-1.0.so\nleak:libgobject-2.0.so\nleak:libgstrtspserver-1.0.so\n";
+}
+
+using namespace std::chrono_literals;
+using camtest::WaitFor;
+using rtsptest::Probe;
+using rtsptest::RawClient;
+
+namespace {
+// Pushes one picture every period from a thread of its own, like a grab thread.
+class Pusher {
+public:
+    Pusher(NetVideo& net, const wxString& name, int w, int h, std::vector<uint8_t> pixels,
+           std::chrono::milliseconds period = 100ms)
+        : net_(net), name_(name), w_(w), h_(h), pixels_(std::move(pixels))
+    {
+        thread_ = std::thread([this, period] {
+            while (!stop_) {
+                const auto t0 = std::chrono::steady_clock::now();
+                net_.SetLiveStreamSize(name_, w_, h_);
+                net_.PushLiveFrame(name_, pixels_.data(), w_, h_);
+                const auto took = std::chrono::steady_clock::now() - t0;
+                long ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+                if (ms > longestMs) longestMs = ms;
+                ++pushes;
+                std::this_thread::sleep_for(period);
+            }
+        });
+    }
+    ~Pusher()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    std::atomic<long> pushes{0};
+    std::atomic<long> longestMs{0};
+
+private:
+    NetVideo& net_;
+    wxString name_;
+    int w_, h_;
+    std::vector<uint8_t> pixels_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = r;
+        px[i + 1] = g;
+        px[i + 2] = b;
+    }
+    return px;
+}
+
+RtspSettings Loopback(int port = 0, int retryMs = 60000)
+{
+    RtspSettings s;
+    s.address = "127.0.0.1";
+    s.port = port;
+    s.retryMs = retryMs;
+    return s;
+}
+
+class RtspServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        net = std::make_unique<NetVideo>(Loopback());
+        net->StartRtspServer();
+        ASSERT_TRUE(WaitFor([&] { return net->RtspServerRunning(); }));
+        port = net->RtspPort();
+        ASSERT_GT(port, 0);
+    }
+    void TearDown() override
+    {
+        net->RemoveAllLiveStreams();
+        net->StopRtspServer();
+    }
+    std::unique_ptr<NetVideo> net;
+    int port = 0;
+    rtsptest::TempDir tmp;
+};
+}
+
+TEST_F(RtspServer, ProbesSeeH264AtThePushedSizeOverEitherTransport)
+{
+    net->AddLiveStream("Lane", 400000);
+    Pusher p(*net, "Lane", 320, 240, Solid(320, 240, 255, 0, 0));
+    EXPECT_EQ("h264,320,240", Probe(port, "/Lane", tmp.path, "tcp"));
+    EXPECT_EQ("h264,320,240", Probe(port, "/Lane", tmp.path, "udp"));
+}
+
+TEST_F(RtspServer, ANameWithASpacePlaysAtItsEncodedPath)
+{
+    net->AddLiveStream("Gate 1", 400000);
+    Pusher p(*net, "Gate 1", 176, 144, Solid(176, 144, 0, 0, 255));
+    EXPECT_EQ("h264,176,144", Probe(port, "/Gate%201", tmp.path));
+}
+
+TEST_F(RtspServer, AnUnknownNameIsNotFound)
+{
+    net->AddLiveStream("Lane", 400000);
+    RawClient c(port);
+    ASSERT_TRUE(c.Connected());
+    EXPECT_EQ(404, c.Request("DESCRIBE", rtsptest::Url(port, "/Nobody"), "Accept: application/sdp\r\n").status);
+    EXPECT_EQ(404, c.Request("DESCRIBE", rtsptest::Url(port, "/lane"), "Accept: application/sdp\r\n").status);
+}
+
+TEST_F(RtspServer, ARecordingAtTenPicturesASecondKeepsThemAll)
+{
+    net->AddLiveStream("Lane", 400000);
+    Pusher p(*net, "Lane", 320, 240, Solid(320, 240, 0, 255, 0));
+    const std::string file = tmp.path + "/rec.mkv";
+    rtsptest::Run({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"), "-t", "5",
+                   "-c", "copy", "-y", file},
+                  tmp.path);
+    const int frames = rtsptest::CountFrames(file, tmp.path);
+    EXPECT_GE(frames, 42);
+    EXPECT_LE(frames, 58);
+}
+
+TEST_F(RtspServer, RtpStampsRiseWithThePictures)
+{
+    net->AddLiveStream("Lane", 400000);
+    Pusher p(*net, "Lane", 160, 120, Solid(160, 120, 90, 90, 9));
+    RawClient c(port);
+    const std::string url = rtsptest::Url(port, "/Lane");
+    ASSERT_EQ(200, c.Request("DESCRIBE", url, "Accept: application/sdp\r\n").status);
+    ASSERT_EQ(200, c.Request("SETUP", url + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status);
+    ASSERT_EQ(200, c.Request("PLAY", url).status);
+    c.Drain(1500ms);
+    ASSERT_GE(c.pictureStamps.size(), 8u);
+    for (size_t i = 1; i < c.pictureStamps.size(); ++i) {
+        const int32_t step = static_cast<int32_t>(c.pictureStamps[i] - c.pictureStamps[i - 1]);
+        EXPECT_GT(step, 0) << "picture " << i;
+        EXPECT_LT(step, 90000) << "picture " << i;   // 90 kHz: under a second apart
+    }
+}
+
+TEST_F(RtspServer, ATcpAndAUdpClientShareOneEncoder)
+{
+    net->AddLiveStream("Lane", 400000);
+    Pusher p(*net, "Lane", 320, 240, Solid(320, 240, 255, 255, 255));
+    const std::string a = tmp.path + "/tcp.mkv", b = tmp.path + "/udp.mkv";
+    rtsptest::Peer tcp({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"), "-t",
+                        "4", "-c", "copy", "-y", a},
+                       tmp.path + "/tcp.txt");
+    rtsptest::Peer udp({"ffmpeg", "-v", "error", "-rtsp_transport", "udp", "-i", rtsptest::Url(port, "/Lane"), "-t",
+                        "4", "-c", "copy", "-y", b},
+                       tmp.path + "/udp.txt");
+    const long pushesBefore = p.pushes.load();
+    EXPECT_EQ(0, tcp.Wait(60s));
+    EXPECT_EQ(0, udp.Wait(60s));
+    const long pushed = p.pushes.load() - pushesBefore;
+    EXPECT_GE(rtsptest::CountFrames(a, tmp.path), 30);
+    EXPECT_GE(rtsptest::CountFrames(b, tmp.path), 30);
+    EXPECT_EQ(1, net->SourcesCreated());
+    // One encoding per picture (plus the few grey ones before the first), not one per client.
+    EXPECT_LE(net->PicturesEncoded(), pushed + 15);
+}
+
+TEST_F(RtspServer, NothingIsEncodedWhileNobodyPlaysOrDuringPause)
+{
+    net->AddLiveStream("Lane", 400000);
+    {
+        Pusher idle(*net, "Lane", 160, 120, Solid(160, 120, 9, 9, 9), 10ms);
+        ASSERT_TRUE(WaitFor([&] { return idle.pushes > 30; }));
+    }
+    EXPECT_EQ(0, net->PicturesEncoded());
+
+    RawClient c(port);
+    const std::string url = rtsptest::Url(port, "/Lane");
+    ASSERT_EQ(200, c.Request("DESCRIBE", url, "Accept: application/sdp\r\n").status);
+    ASSERT_EQ(200, c.Request("SETUP", url + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status);
+    Pusher p(*net, "Lane", 160, 120, Solid(160, 120, 9, 9, 9), 10ms);
+    ASSERT_EQ(200, c.Request("PLAY", url).status);
+    const long playing = net->PicturesEncoded();
+    c.Drain(300ms);
+    EXPECT_GT(net->PicturesEncoded(), playing);
+    ASSERT_EQ(200, c.Request("PAUSE", url).status);
+    const long paused = net->PicturesEncoded();
+    const long pushes = p.pushes.load();
+    ASSERT_TRUE(WaitFor([&] { return p.pushes > pushes + 20; }));
+    EXPECT_EQ(paused, net->PicturesEncoded());
+    ASSERT_EQ(200, c.Request("PLAY", url).status);
+    const long bytes = c.rtpBytes;
+    c.Drain(500ms);
+    EXPECT_GT(net->PicturesEncoded(), paused);
+    EXPECT_GT(c.rtpBytes, bytes);
+}
+
+TEST_F(RtspServer, ADescriptionBeforeTheFirstPictureIsAnsweredWhileAnotherClientPlays)
+{
+    net->AddLiveStream("Busy", 400000);
+    net->AddLiveStream("Idle", 400000);
+    net->SetLiveStreamSize("Idle", 352, 288);
+    Pusher p(*net, "Busy", 320, 240, Solid(320, 240, 255, 0, 0));
+    rtsptest::Peer viewer({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Busy"),
+                           "-f", "null", "-"},
+                          tmp.path + "/viewer.txt");
+    RawClient c(port);
+    const auto t0 = std::chrono::steady_clock::now();
+    const RawClient::Reply r = c.Request("DESCRIBE", rtsptest::Url(port, "/Idle"), "Accept: application/sdp\r\n");
+    const auto took = std::chrono::steady_clock::now() - t0;
+    ASSERT_EQ(200, r.status);
+    EXPECT_NE(std::string::npos, r.body.find("H264"));
+    EXPECT_NE(std::string::npos, r.body.find("sprop-parameter-sets"));
+    // Without pictures the server would wait 20 s before giving up; the grey picture answers at once.
+    EXPECT_LT(took, 10s);
+    // The idle stream's stand-in picture has the stream's size.
+    EXPECT_EQ("h264,352,288", Probe(port, "/Idle", tmp.path));
+}
+
+TEST_F(RtspServer, RemovingAPlayedStreamEndsItsClientThenReAddingPlaysAgain)
+{
+    net->AddLiveStream("Lane", 400000);
+    Pusher p(*net, "Lane", 320, 240, Solid(320, 240, 0, 255, 0));
+    rtsptest::Peer viewer({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"),
+                           "-f", "null", "-"},
+                          tmp.path + "/viewer.txt");
+    ASSERT_TRUE(WaitFor([&] { return net->PicturesEncoded() > 10; }, 30s));
+    net->RemoveLiveStream("Lane");
+    EXPECT_EQ(0, net->HasLiveStream("Lane"));
+    EXPECT_NE(-1, viewer.Wait(30s)) << "the viewer kept playing a removed stream";
+    RawClient c(port);
+    EXPECT_EQ(404, c.Request("DESCRIBE", rtsptest::Url(port, "/Lane"), "Accept: application/sdp\r\n").status);
+    net->AddLiveStream("Lane", 400000);
+    EXPECT_EQ("h264,320,240", Probe(port, "/Lane", tmp.path));
+}
+
+TEST_F(RtspServer, AnotherPictureWidthRestartsTheEncoderOnce)
+{
+    net->AddLiveStream("Lane", 400000);
+    net->SetLiveStreamSize("Lane", 320, 240);
+    RawClient c(port);
+    const std::string url = rtsptest::Url(port, "/Lane");
+    ASSERT_EQ(200, c.Request("DESCRIBE", url, "Accept: application/sdp\r\n").status);
+    ASSERT_EQ(200, c.Request("SETUP", url + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status);
+    ASSERT_EQ(200, c.Request("PLAY", url).status);
+    const std::vector<uint8_t> a = Solid(320, 240, 1, 2, 3), b = Solid(336, 240, 1, 2, 3);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) net->PushLiveFrame("Lane", a.data(), 320, 240);
+    for (int i = 0; i < 5; ++i) net->PushLiveFrame("Lane", b.data(), 336, 240);
+    const std::string err = testing::internal::GetCapturedStderr();
+    size_t restarts = 0;
+    for (size_t at = err.find("Restart avcodec\n"); at != std::string::npos; at = err.find("Restart avcodec\n", at + 1))
+        ++restarts;
+    EXPECT_EQ(1u, restarts) << err;
+}
+
+TEST_F(RtspServer, AStalledViewerSlowsNeitherThePusherNorTheOtherViewer)
+{
+    net->AddLiveStream("Lane", 4000000);
+    // Noise keeps the pictures big, so the stalled viewer's socket fills up.
+    std::vector<uint8_t> noise(640 * 480 * 3);
+    unsigned seed = 7;
+    for (uint8_t& v : noise) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    Pusher p(*net, "Lane", 640, 480, noise);
+    rtsptest::Peer stalled({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"),
+                            "-f", "null", "-"},
+                           tmp.path + "/stalled.txt");
+    ASSERT_TRUE(WaitFor([&] { return net->PicturesEncoded() > 5; }, 30s));
+    stalled.Signal(SIGSTOP);
+    const std::string file = tmp.path + "/other.mkv";
+    rtsptest::Run({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"), "-t", "5",
+                   "-c", "copy", "-y", file},
+                  tmp.path);
+    EXPECT_GE(rtsptest::CountFrames(file, tmp.path), 35);
+    EXPECT_LT(p.longestMs.load(), 2000);
+}
+
+TEST(RtspServerStart, StreamsAddedBeforeTheServerListensAreIgnored)
+{
+    int port = 0;
+    const int busy = camtest::ListenOnLoopback(&port);
+    NetVideo net(Loopback(port, 100));
+    net.StartRtspServer();
+    net.AddLiveStream("Lane", 1000);
+    EXPECT_FALSE(net.RtspServerRunning());
+    EXPECT_EQ(0, net.HasLiveStream("Lane"));
+    // The port comes free: the next try takes it.
+    close(busy);
+    ASSERT_TRUE(WaitFor([&] { return net.RtspServerRunning(); }, 30s));
+    EXPECT_EQ(port, net.RtspPort());
+    net.AddLiveStream("Lane", 1000);
+    EXPECT_EQ(1, net.HasLiveStream("Lane"));
+    net.RemoveAllLiveStreams();
+    EXPECT_EQ(0, net.HasLiveStream("Lane"));
+    net.StopRtspServer();
+}
+
+TEST(RtspServerStart, RemovingAllEndsAThreadStillWaitingForItsPort)
+{
+    int port = 0;
+    const int busy = camtest::ListenOnLoopback(&port);
+    NetVideo net(Loopback(port));   // the next try would be a minute away
+    net.StartRtspServer();
+    std::this_thread::sleep_for(200ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    net.RemoveAllLiveStreams();
+    net.StopRtspServer();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
+    EXPECT_FALSE(net.RtspServerRunning());
+    close(busy);
+}

@@ -1,0 +1,3 @@
+#include "MyIntegrator.h"
+
+DORV_PLUGIN_EXPORT IntegratorPlugin* CreateIntegratorPlugin() { return new MyIntegrator(); }

@@ -1,0 +1,232 @@
+#include "DBThread.h"
+
+#include <cstdio>
+
+#include "ConnectionString.h"
+#include "platform/CppSQLite3.h"
+
+namespace {
+
+std::string Utf8(const wxString& s)
+{
+    const wxScopedCharBuffer b = s.utf8_str();
+    return std::string(b.data(), b.length());
+}
+
+constexpr int kPerCycle = 4;
+constexpr unsigned kPauseMs = 50;
+
+} // namespace
+
+DBThread::DBThread(const TransitStoreSettings& s, const std::string& localFolder, Clock& c)
+    : settings(s), clock(c), local(localFolder)
+{
+    const std::string cs = "Driver={SQL Server};Server=" + OdbcAttributeValue(Utf8(settings.server)) +
+                           ";Trusted_Connection=no;Database=" + OdbcAttributeValue(Utf8(settings.database)) +
+                           ";Uid=" + OdbcAttributeValue(Utf8(settings.user)) +
+                           ";Pwd=" + OdbcAttributeValue(Utf8(settings.password)) + ";";
+    connectionString = wxString::FromUTF8(cs.data(), cs.size());
+}
+
+DBThread::~DBThread() { Stop(); }
+
+void DBThread::Run()
+{
+    if (thread.joinable()) return;
+    stopRequested = false;
+    thread = std::thread([this] { Entry(); });
+}
+
+void DBThread::Stop()
+{
+    stopRequested = true;
+    if (thread.joinable()) thread.join();
+}
+
+int DBThread::AddTransit(TransitRecord transit)
+{
+    std::lock_guard<std::mutex> lock(transitMutex);
+    transits.push_back(QueuedTransit{std::move(transit), false, 0});
+    return 0;
+}
+
+int DBThread::AddImage(TransitImageRow row)
+{
+    std::lock_guard<std::mutex> lock(imageMutex);
+    images.push_back(std::move(row));
+    return 1;
+}
+
+size_t DBThread::QueuedTransits() const
+{
+    std::lock_guard<std::mutex> lock(transitMutex);
+    return transits.size();
+}
+
+size_t DBThread::QueuedImages() const
+{
+    std::lock_guard<std::mutex> lock(imageMutex);
+    return images.size();
+}
+
+void DBThread::Entry()
+{
+    writer.connected = 0;
+    local.EnsureFile();
+    while (!ShouldStop()) RunCycle();
+    JournalRest();
+}
+
+void DBThread::RunCycle()
+{
+    clock.SleepMs(kPauseMs);
+
+    for (int handled = 0; handled < kPerCycle && !ShouldStop(); ++handled) {
+        QueuedTransit item;
+        {
+            std::lock_guard<std::mutex> lock(transitMutex);
+            if (transits.empty()) break;
+            item = transits.front();   // stays at the head while it is written
+        }
+        if (!item.serverDone) {
+            item.syncro = WriteToServer(item.transit);
+            item.serverDone = true;
+            std::lock_guard<std::mutex> lock(transitMutex);
+            transits.front().serverDone = true;
+            transits.front().syncro = item.syncro;
+        }
+        if (!StoreLocal(item.transit, item.syncro)) {
+            // Kept at the head for a local retry next cycle; its server part is done.
+            fprintf(stderr, "Transit %s kept for a local retry\n", Utf8(item.transit.plate).c_str());
+            break;
+        }
+        {
+            std::lock_guard<std::mutex> lock(transitMutex);
+            transits.pop_front();
+        }
+        clock.SleepMs(kPauseMs);
+    }
+
+    for (int handled = 0; handled < kPerCycle && !ShouldStop(); ++handled) {
+        TransitImageRow row;
+        {
+            std::lock_guard<std::mutex> lock(imageMutex);
+            if (images.empty()) break;
+            row = images.front();
+        }
+        WriteImage(row);
+        std::lock_guard<std::mutex> lock(imageMutex);
+        images.pop_front();   // written or not
+    }
+}
+
+int DBThread::WriteToServer(const TransitRecord& t)
+{
+    if (!UseServer()) return 0;
+    if (!writer.Connect(connectionString, settings.database)) {
+        fprintf(stderr, "Dorvintegrator: warning, SQL DB not reachable\n");
+        writer.Disconnect();
+        return 0;
+    }
+    if (settings.learningMinutes > 0) writer.LearnWhitelist(t.plate, settings.learningMinutes);
+    int w = 1;
+    if (settings.checkWhitelist) w = writer.CheckWhitelist(t.plate, settings.whitelistTolerance);
+    bool b = false;
+    if (writer.IsConnected() && settings.checkBlacklist) b = writer.CheckBlacklist(t.plate, settings.blacklistTolerance);
+    int alarm = 0;
+    if (settings.checkWhitelist) {
+        if (w == 0) alarm = settings.notWhitelistedCode;
+        else if (w == 2) alarm = settings.expiredCode;
+    }
+    if (settings.checkBlacklist && b) alarm = settings.blacklistedCode;
+    if (alarm > 0) {
+        if (!writer.IsConnected()) {
+            fprintf(stderr, "Cannot add transit, db not connected\n");
+            writer.Disconnect();
+            return 0;
+        }
+        writer.InsertAlarm(t.placeId, t.plate, alarm, t.imageFile, t.laneName, t.laneId);
+    }
+    int syncro = 0;
+    if (writer.IsConnected()) {
+        if (writer.InsertTransit(t, alarm)) syncro = 1;
+    } else {
+        fprintf(stderr, "Cannot add transit, db not connected\n");
+    }
+    writer.Disconnect();
+    return syncro;
+}
+
+void DBThread::WriteImage(const TransitImageRow& row)
+{
+    if (!UseServer()) return;
+    if (writer.Connect(connectionString, settings.database)) {
+        writer.InsertImage(row);
+        if (!writer.IsConnected()) fprintf(stderr, "Warning, cannot write to db\n");
+    } else {
+        fprintf(stderr, "Dorvintegrator: warning-2, SQL DB not reachable\n");
+    }
+    writer.Disconnect();
+}
+
+int DBThread::CheckLocalPlateList(const TransitRecord& transit, int list, int tolerance) const
+{
+    return local.CheckPlateList(transit.plate, list, tolerance);
+}
+
+int DBThread::LocalAlarm(const TransitRecord& t) const
+{
+    int alarm = 0;
+    if (settings.checkWhitelist) {
+        const int r = CheckLocalPlateList(t, 0, settings.whitelistTolerance);
+        if (r == 0) alarm = settings.notWhitelistedCode;
+        else if (r == 2) alarm = settings.expiredCode;
+    }
+    if (settings.checkBlacklist && CheckLocalPlateList(t, 1, settings.blacklistTolerance) != 0)
+        alarm = settings.blacklistedCode;
+    return alarm;
+}
+
+bool DBThread::StoreLocal(const TransitRecord& transit, int syncro)
+{
+    return InsertLocalTransit(transit, LocalAlarm(transit), syncro);
+}
+
+bool DBThread::InsertLocalTransit(const TransitRecord& transit, int alarmCode, int syncro)
+{
+    try {
+        local.Insert({LocalTransitRow{transit, settings.laneId, alarmCode, syncro}});
+        return true;
+    } catch (const CppSQLite3Exception& e) {
+        if (e.isBusy())
+            printf("ERROR -- The database file is locked. LOCAL QUERY: %s\n", LocalTransitStore::InsertStatement());
+        else
+            fprintf(stderr, "Local transit not written (%s): %s\n", local.Path().c_str(), e.errorMessage());
+        fflush(stdout);
+        return false;
+    }
+}
+
+void DBThread::JournalRest()
+{
+    std::deque<QueuedTransit> rest;
+    {
+        std::lock_guard<std::mutex> lock(transitMutex);
+        rest.swap(transits);
+    }
+    {
+        std::lock_guard<std::mutex> lock(imageMutex);
+        images.clear();
+    }
+    if (rest.empty()) return;
+    std::vector<LocalTransitRow> rows;
+    rows.reserve(rest.size());
+    for (const QueuedTransit& q : rest)
+        rows.push_back(LocalTransitRow{q.transit, settings.laneId, LocalAlarm(q.transit), q.serverDone ? q.syncro : 0});
+    try {
+        local.Insert(rows);
+    } catch (const CppSQLite3Exception& e) {
+        fprintf(stderr, "%zu queued transits not journalled at stop (%s): %s\n", rows.size(), local.Path().c_str(),
+                e.errorMessage());
+    }
+}

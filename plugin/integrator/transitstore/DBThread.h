@@ -1,0 +1,83 @@
+#pragma once
+// The transit store: integrators hand it transits and image rows through two queues and
+// never wait for a database; its own thread writes each transit to SQL Server (when one is
+// configured and reachable, with the white/black-list checks and alarms) and then to the
+// local journal, marked SYNCRO 1 when the server insert succeeded. A transit leaves the
+// queue only once its local row is written; image rows go to SQL Server only.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "LocalTransitStore.h"
+#include "TransitRecords.h"
+#include "TransitStoreSettings.h"
+#include "TransitWriter.h"
+#include "platform/Tick.h"
+
+class DBThread {
+public:
+    // localFolder: where "Dazivezi.vu" lies (created there when missing).
+    DBThread(const TransitStoreSettings& settings, const std::string& localFolder, Clock& clock = Clock::System());
+    ~DBThread();
+    DBThread(const DBThread&) = delete;
+    DBThread& operator=(const DBThread&) = delete;
+
+    // Starts the store thread.
+    void Run();
+    // Asks the thread to end and waits: the transit in hand is finished, the transits still
+    // queued are journalled locally (SYNCRO 0, one transaction, no server attempt), the
+    // image rows still queued are dropped.
+    void Stop();
+
+    int AddTransit(TransitRecord transit);   // always 0
+    int AddImage(TransitImageRow row);       // always 1
+
+    // One cycle of the thread: a pause, then up to 4 transits and up to 4 image rows.
+    void RunCycle();
+
+    // The local journal operations.
+    // Writes the transit's local row with its alarm code from the local plate list;
+    // false (printed) when the row could not be written.
+    bool StoreLocal(const TransitRecord& transit, int syncro);
+    int CheckLocalPlateList(const TransitRecord& transit, int list, int tolerance) const;
+    bool InsertLocalTransit(const TransitRecord& transit, int alarmCode, int syncro);
+
+    void SetLocalBusyTimeout(int ms) { local.SetBusyTimeout(ms); }
+    const std::string& LocalPath() const { return local.Path(); }
+    const TransitStoreSettings& Settings() const { return settings; }
+    size_t QueuedTransits() const;
+    size_t QueuedImages() const;
+    const wxString& ConnectionString() const { return connectionString; }
+
+private:
+    struct QueuedTransit {
+        TransitRecord transit;
+        bool serverDone = false;   // the server part ran; only the local row is left
+        int syncro = 0;
+    };
+
+    void Entry();
+    bool ShouldStop() const { return stopRequested.load(); }
+    bool UseServer() const { return settings.server.length() > 4; }
+    int WriteToServer(const TransitRecord& transit);   // the syncro value
+    void WriteImage(const TransitImageRow& row);
+    int LocalAlarm(const TransitRecord& transit) const;
+    void JournalRest();
+
+    const TransitStoreSettings settings;
+    Clock& clock;
+    LocalTransitStore local;
+    TransitWriter writer;
+    wxString connectionString;
+
+    mutable std::mutex transitMutex;
+    std::deque<QueuedTransit> transits;
+    mutable std::mutex imageMutex;
+    std::deque<TransitImageRow> images;
+
+    std::atomic<bool> stopRequested{false};
+    std::thread thread;
+};

@@ -1,0 +1,129 @@
+#include "LocalTransitStore.h"
+
+#include <cstdio>
+
+#include "PlateCondition.h"
+#include "SqlTime.h"
+#include "platform/CppSQLite3.h"
+#include "platform/Paths.h"
+
+namespace {
+
+std::string Utf8(const wxString& s)
+{
+    const wxScopedCharBuffer b = s.utf8_str();
+    return std::string(b.data(), b.length());
+}
+
+const char kInsert[] =
+    "INSERT INTO TRANSITS (PLATE, IMGFILE, STAMP, PLACEID, LANEID, LANENAME, DIRECTION, SYNCRO, ALARM, "
+    "SYNCROSOCKET, IDCOUNTRY, ISOCOUNTRY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)";
+
+} // namespace
+
+bool ParseLocalStamp(const std::string& text, wxDateTime& t)
+{
+    std::string s = text;
+    if (s.size() >= 19 && s[13] == '.' && s[16] == '.') s[13] = s[16] = ':';
+    return ParseSqlDateTime(s, t);
+}
+
+std::string FormatLocalStamp(const wxDateTime& t)
+{
+    if (!t.IsValid()) return std::string();
+    return Utf8(t.Format("%Y-%m-%d %H:%M:%S", wxDateTime::Local));
+}
+
+LocalTransitStore::LocalTransitStore(const std::string& folder, int busyTimeoutMs)
+    : path_(JoinPath(folder, kFileName)), busyTimeoutMs_(busyTimeoutMs) {}
+
+const char* LocalTransitStore::InsertStatement() { return kInsert; }
+
+void LocalTransitStore::CreateTables(CppSQLite3DB& db)
+{
+    db.execDML("CREATE TABLE IF NOT EXISTS TRANSITS (ID INTEGER PRIMARY KEY AUTOINCREMENT, PLATE TEXT, "
+               "IMGFILE TEXT, STAMP TEXT, PLACEID INTEGER, LANEID INTEGER, LANENAME TEXT, DIRECTION INTEGER, "
+               "SYNCRO INTEGER, ALARM INTEGER, SYNCROSOCKET INTEGER, IDCOUNTRY INTEGER, ISOCOUNTRY TEXT)");
+    db.execDML("CREATE TABLE IF NOT EXISTS PLATELIST (ID INTEGER PRIMARY KEY AUTOINCREMENT, PLATE TEXT, "
+               "START TEXT, STOP TEXT, BLACKLIST INTEGER, CARDID INTEGER, OWNERNAME TEXT, NOTE TEXT)");
+}
+
+bool LocalTransitStore::EnsureFile() const
+{
+    try {
+        CppSQLite3DB db;
+        db.setBusyTimeout(busyTimeoutMs_);
+        db.open(path_, true);
+        if (!db.tableExists("TRANSITS") || !db.tableExists("PLATELIST")) CreateTables(db);
+        return true;
+    } catch (const CppSQLite3Exception& e) {
+        fprintf(stderr, "Local transit store %s not ready: %s\n", path_.c_str(), e.errorMessage());
+        return false;
+    }
+}
+
+int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int tolerance) const
+{
+    try {
+        if (!FileExists(path_)) {
+            fprintf(stderr, "Local plate list not checked: %s missing\n", path_.c_str());
+            return 0;
+        }
+        CppSQLite3DB db;
+        db.setBusyTimeout(busyTimeoutMs_);
+        db.open(path_, false);
+        CppSQLite3Values values = {CppSQLite3Value::Int(list)};
+        std::string sql = "SELECT ID, PLATE, START, STOP FROM PLATELIST WHERE BLACKLIST = ?";
+        const std::vector<std::string> patterns = PlateLikePatterns(plate, tolerance);
+        if (patterns.empty()) {
+            sql += " AND PLATE = ?";
+            values.push_back(CppSQLite3Value::Text(Utf8(plate)));
+        } else {
+            sql += " AND (";
+            for (size_t i = 0; i < patterns.size(); ++i) {
+                sql += i ? " OR PLATE LIKE ? ESCAPE '!'" : "PLATE LIKE ? ESCAPE '!'";
+                values.push_back(CppSQLite3Value::Text(patterns[i]));
+            }
+            sql += ")";
+        }
+        CppSQLite3Query q = db.execQuery(sql + " ORDER BY ID", values);
+        if (q.eof()) return 0;
+        if (list == 1) return 1;
+        wxDateTime stop;
+        if (q.fieldIsNull(3) || !ParseLocalStamp(q.getStringField(3), stop)) return 2;
+        wxDateTime now = wxDateTime::Now();
+        now.SetMillisecond(0);
+        return now.IsEarlierThan(stop) ? 1 : 2;
+    } catch (const CppSQLite3Exception& e) {
+        fprintf(stderr, "Local plate list not checked: %s\n", e.errorMessage());
+        return 0;
+    }
+}
+
+void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
+{
+    if (rows.empty()) return;
+    CppSQLite3DB db;
+    db.setBusyTimeout(busyTimeoutMs_);
+    db.open(path_, true);
+    if (!db.tableExists("TRANSITS") || !db.tableExists("PLATELIST")) CreateTables(db);
+    db.execDML("BEGIN IMMEDIATE");
+    try {
+        for (const LocalTransitRow& r : rows) {
+            const TransitRecord& t = r.transit;
+            db.execDML(kInsert, {CppSQLite3Value::Text(Utf8(t.plate)), CppSQLite3Value::Text(Utf8(t.imageFile)),
+                                 CppSQLite3Value::Text(FormatLocalStamp(t.transitTime)),
+                                 CppSQLite3Value::Int(t.placeId), CppSQLite3Value::Int(r.laneId),
+                                 CppSQLite3Value::Text(Utf8(t.laneName)), CppSQLite3Value::Int(t.direction),
+                                 CppSQLite3Value::Int(r.syncro), CppSQLite3Value::Int(r.alarm),
+                                 CppSQLite3Value::Int(t.countryId), CppSQLite3Value::Text(Utf8(t.isoCountry))});
+        }
+        db.execDML("COMMIT");
+    } catch (...) {
+        try {
+            db.execDML("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}

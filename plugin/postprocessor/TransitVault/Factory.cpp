@@ -1,0 +1,3 @@
+#include "MyProcessor.h"
+
+DORV_PLUGIN_EXPORT PostProcessorPlugin* CreateProcessorPlugin() { return new MyProcessor(); }

@@ -1,0 +1,6 @@
+#include <new>
+
+#include "MyTrigger.h"
+
+// Null only when memory runs out.
+DORV_PLUGIN_EXPORT TriggerPlugin* CreateTriggerPlugin() { return new (std::nothrow) phasegate::MyTrigger(Clock::System()); }

@@ -1,0 +1,59 @@
+#pragma once
+// A private PostgreSQL cluster that a test may stop and start while its peers write: the
+// site tables in its own data folder, listening on 127.0.0.2 (or .3) at the shared test
+// port, so that connection strings ("Server=127.0.0.2") and PGPORT stay as they are.
+// synchronous_commit is on: a commit the server acknowledged survives an immediate stop.
+// Tests using it hold the CTest resource lock "dorv_outage_cluster"; the shared test
+// cluster on 127.0.0.1 is never touched.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class OutageCluster {
+public:
+    explicit OutageCluster(const std::string& address = "127.0.0.2") : address_(address)
+    {
+        char tmpl[] = "/tmp/dorv-outage-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        dir_ = d ? d : "";
+        const char* port = std::getenv("PGPORT");
+        started_ = !dir_.empty() && port && Run({"init", dir_, address_, port, "--durable"});
+    }
+    ~OutageCluster()
+    {
+        if (!dir_.empty()) Run({"remove", dir_});
+    }
+    OutageCluster(const OutageCluster&) = delete;
+    OutageCluster& operator=(const OutageCluster&) = delete;
+
+    bool started() const { return started_; }
+    const std::string& address() const { return address_; }
+    // As if the server crashed: every session is cut, nothing is shut down cleanly.
+    bool StopImmediately() { return Run({"stop", dir_, "immediate"}); }
+    bool Start() { return Run({"start", dir_}); }
+
+private:
+    static bool Run(std::vector<std::string> args)
+    {
+        std::vector<std::string> argv = {"/bin/bash", DORV_SOURCE_DIR "/scripts/pg-cluster.sh"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, raw[0], nullptr, nullptr, raw.data(), environ) != 0) return false;
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return false;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string address_;
+    std::string dir_;
+    bool started_ = false;
+};
