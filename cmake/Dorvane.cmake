@@ -11,7 +11,9 @@ set(DORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 set(DORV_SANITIZER_RUN "")
 if(DORV_SANITIZE)
   set(_supp ${CMAKE_SOURCE_DIR}/cmake/sanitizers)
-  add_compile_options(-fsanitize=${DORV_SANITIZE} -fno-omit-frame-pointer)
+  # -O1 -g1 (line tables) after the build type's -O2 -g: the stacks of a report keep their
+  # files and lines, and the instrumented build compiles in about two thirds of the time.
+  add_compile_options(-fsanitize=${DORV_SANITIZE} -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=${DORV_SANITIZE})
   if(DORV_SANITIZE MATCHES "undefined")
     # A finding fails the test instead of scrolling past.
