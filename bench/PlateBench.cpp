@@ -3,6 +3,7 @@
 // held-out half and all photos.
 // Usage: plate_bench <plugin.so> <photo folder> <templates.xml> [minCharHeight maxCharHeight] [-v]
 #include <dlfcn.h>
+#include <time.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,19 +38,26 @@ int main(int argc, char** argv) {
     struct Outcome {
         bool found = false, exact = false;
         int chars = 0, errors = 0;
-        double ms = 0;
+        double ms = 0, cpuMs = 0;  // wall time, and processor time of all the reader's threads
+    };
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
     };
     std::vector<BenchPhoto> photos = LoadPhotoSet(argv[2]);
     std::vector<Outcome> outcomes;
-    printf("| photo | held out | plate | found | read | char errors | ms |\n|---|---|---|---|---|---|---|\n");
+    printf("| photo | held out | plate | found | read | char errors | ms | CPU ms |\n|---|---|---|---|---|---|---|---|\n");
     for (const BenchPhoto& ph : photos) {
         cv::Mat img = cv::imread(ph.path.string(), cv::IMREAD_GRAYSCALE);
         if (img.empty()) continue;
         lpr->ClearResults();
+        double c0 = cpuNow();
         auto t0 = std::chrono::steady_clock::now();
         lpr->ProcessFrame(&img);
         Outcome o;
         o.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        o.cpuMs = cpuNow() - c0;
         // The read whose box overlaps the true plate most.
         std::string best;
         int bestOverlap = 0;
@@ -71,18 +79,18 @@ int main(int argc, char** argv) {
         o.errors = std::min(o.found ? EditDistance(ph.plate, best) : o.chars, o.chars);
         o.exact = o.found && best == ph.plate;
         outcomes.push_back(o);
-        printf("| %s | %s | %s | %s | %s | %d | %.0f |\n", ph.name.c_str(), ph.heldOut ? "yes" : "", ph.plate.c_str(),
-               o.found ? "yes" : "no", o.found ? best.c_str() : "-", o.errors, o.ms);
+        printf("| %s | %s | %s | %s | %s | %d | %.0f | %.0f |\n", ph.name.c_str(), ph.heldOut ? "yes" : "",
+               ph.plate.c_str(), o.found ? "yes" : "no", o.found ? best.c_str() : "-", o.errors, o.ms, o.cpuMs);
         lpr->ClearResults();
     }
     lpr->Stop();
     wxString type = lpr->GetType();
     delete lpr;
-    printf("\n| %s | photos | found | read exactly | character accuracy | median ms | 95th percentile ms |\n"
-           "|---|---|---|---|---|---|---|\n", (const char*)type.utf8_str());
+    printf("\n| %s | photos | found | read exactly | character accuracy | median ms | 95th percentile ms | median CPU ms |\n"
+           "|---|---|---|---|---|---|---|---|\n", (const char*)type.utf8_str());
     for (int part = 0; part < 3; part++) {
         int n = 0, found = 0, exact = 0, chars = 0, errors = 0;
-        std::vector<double> times;
+        std::vector<double> times, cpu;
         for (size_t i = 0; i < outcomes.size(); i++) {
             if (part < 2 && photos[i].heldOut != (part == 1)) continue;
             const Outcome& o = outcomes[i];
@@ -92,13 +100,16 @@ int main(int argc, char** argv) {
             chars += o.chars;
             errors += o.errors;
             times.push_back(o.ms);
+            cpu.push_back(o.cpuMs);
         }
         std::sort(times.begin(), times.end());
+        std::sort(cpu.begin(), cpu.end());
+        double cpuMedian = cpu.empty() ? 0 : cpu[cpu.size() / 2];
         double median = times.empty() ? 0 : times[times.size() / 2];
         double p95 = times.empty() ? 0 : times[std::min(times.size() - 1, (size_t)(times.size() * 0.95))];
         static const char* names[] = {"working half", "held-out half", "all"};
-        printf("| %s | %d | %d | %d (%.1f %%) | %.1f %% | %.0f | %.0f |\n", names[part], n, found, exact,
-               n ? 100.0 * exact / n : 0.0, chars ? 100.0 * (chars - errors) / chars : 0.0, median, p95);
+        printf("| %s | %d | %d | %d (%.1f %%) | %.1f %% | %.0f | %.0f | %.0f |\n", names[part], n, found, exact,
+               n ? 100.0 * exact / n : 0.0, chars ? 100.0 * (chars - errors) / chars : 0.0, median, p95, cpuMedian);
     }
     return 0;
 }

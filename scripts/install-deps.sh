@@ -7,7 +7,7 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
-  libopencv-dev
+  libopencv-dev libopencv-contrib-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-roboto-unhinted fonts-b612
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libx264-dev
   libgstrtspserver-1.0-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev

@@ -59,6 +59,7 @@ export DORV_TEST_DB_PORT="$port"
 export PGPORT="$port"
 export DORV_TEST_DB_NAME=dorvtest
 export DORV_TEST_DB_REMOTE_NAME=dorvremote
+export DORV_TEST_DB_VAULT_NAME=dorvvault
 export DORV_TEST_DB_USER="$dbuser"
 export DORV_TEST_DB_PASSWORD="$dbpass"
 export DORV_TEST_DB_QUOTE_USER="$quser"

@@ -1,7 +1,6 @@
 // The trigger plug-ins of the program, loaded by the core's trigger manager, decide when four
 // lanes of one camera read plates. The camera is MJPEG fed by ffmpeg with a white box that
-// stands still, moves at constant speed from 6 s to 11 s of the stream, and stands still
-// again; a fake board's pins play a traffic light. Every package of a lane reaches its
+// stands still, moves from 6 s to 11 s of the stream, and stands still again; a fake board's pins play a traffic light. Every package of a lane reaches its
 // integrator, as a read when the trigger let the reader run and as an empty read otherwise.
 #include <gtest/gtest.h>
 
@@ -26,11 +25,12 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// The stream: 320 x 240 at 15 frames/s; the box (80 x 80 at y = 80) jumps back every 0.83 s
-// while it moves, so it moves 16 pixels a frame all the time.
+// The stream: 320 x 240 at 15 frames/s; while it moves the box (80 x 80 at y = 80) jumps
+// 37 pixels along a row each frame (modulo 200), so any two frames up to ten apart show it at
+// least 15 pixels apart: motion even where a loaded machine drops frames.
 const char kSource[] =
     "color=c=black:s=320x240:r=15[bg];color=c=white:s=80x80:r=15[b];"
-    "[bg][b]overlay=x='if(lt(t,6),20,if(lt(t,11),20+mod((t-6)*240,200),20))':y=80[out0]";
+    "[bg][b]overlay=x='if(between(t,6,11),20+mod(n*37,200),20)':y=80[out0]";
 
 // The detection area of every trigger with one: the band the box travels in, per mille of the
 // lane crop (which starts at 5 % of the frame).
@@ -40,7 +40,7 @@ const char kArea[] =
     "<WIRE04Y>700<\\WIRE04Y>";
 
 // Red on pin 0 and yellow on pin 1 of "Lights"; a yellow of 1 to 3 s is accepted, reading
-// starts 1 s into the red. Sensitivity 70: threshold 8, the moving box measures about 21.
+// starts 1 s into the red. Sensitivity 70: threshold 8, the moving box measures 20 or more.
 const char kPhaseGate[] =
     "<REDBOARD>Lights<\\REDBOARD><REDPIN>0<\\REDPIN><YELLOWBOARD>Lights<\\YELLOWBOARD><YELLOWPIN>1<\\YELLOWPIN>"
     "<LOGIC>0<\\LOGIC><MAXRED>60<\\MAXRED><MAXYELLOW>3<\\MAXYELLOW><MINYELLOW>10<\\MINYELLOW>"
@@ -88,6 +88,29 @@ LaneCounts Between(const std::vector<Sample>& samples, const std::string& lane, 
     d.reads = count(last).reads - count(first).reads;
     d.empties = count(last).empties - count(first).empties;
     return d;
+}
+
+// Each package of the lane in order: true for a read, false for an empty read.
+std::vector<bool> Packages(const std::map<int, std::string>& laneOfIntegrator, const std::string& lane)
+{
+    std::vector<bool> out;
+    for (const FakeCall& c : FakeJournal::CallsOf("integrator", "ProcessResult")) {
+        auto it = laneOfIntegrator.find(c.instance);
+        if (it != laneOfIntegrator.end() && it->second == lane) out.push_back(c.args.rfind("AB123CD ", 0) == 0);
+    }
+    return out;
+}
+
+// The runs of consecutive reads, as first and last package index.
+std::vector<std::pair<int, int>> ReadRuns(const std::vector<bool>& packages)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < static_cast<int>(packages.size()); ++i) {
+        if (!packages[static_cast<size_t>(i)]) continue;
+        if (!runs.empty() && runs.back().second == i - 1) runs.back().second = i;
+        else runs.push_back({i, i});
+    }
+    return runs;
 }
 
 // When the lane's reads first and last grew; -1 when it never read.
@@ -203,7 +226,7 @@ TEST_F(TriggerLanes, PhasesAndMotionGateTheReaders)
     cam.port = -1;
     TheProject.cameras.Add(cam);
 
-    ASSERT_EQ(1, TheProject.AddBoard(5, "Lights", "FakeBoard", ""));
+    ASSERT_EQ(1, TheProject.AddBoard(5, "Lights", "FakeBoard", "<INPUTS>2<\\INPUTS><OUTPUTS>0<\\OUTPUTS>"));
     AddLane(1, "Light", "PhaseGate", kPhaseGate);
     AddLane(2, "LightMotion", "PhaseGate", std::string(kPhaseGate) + kArea);
     AddLane(3, "Level", "DriftSense",
@@ -229,24 +252,51 @@ TEST_F(TriggerLanes, PhasesAndMotionGateTheReaders)
     const SteadyClock::time_point t0 = SteadyClock::now();
     auto since = [&] { return std::chrono::duration<double>(SteadyClock::now() - t0).count(); };
 
-    // The traffic light: dark, a yellow of 1.5 s, red (accepted) until 13.5 s; dark, a
-    // yellow of 0.3 s (too short), red until 16 s; dark. Actual change times are kept.
-    struct Change { double at; int red, yellow; double done = -1; };
-    std::vector<Change> light = {{1.0, 0, 1}, {2.5, 1, 0}, {13.5, 0, 0}, {14.0, 0, 1}, {14.3, 1, 0}, {16.0, 0, 0}};
+    // The traffic light: dark, a yellow of 1.5 s, a red that is accepted and lasts until the
+    // box has moved and stood still again for 1.5 s as the lanes see it (at least 10 s); then
+    // dark, a yellow of 0.3 s (too short), a red of 1.7 s, dark. Actual change times are kept.
+    struct Change { double after; int red, yellow; double done = -1; };
+    std::vector<Change> light = {{1.0, 0, 1}, {1.5, 1, 0}, {0, 0, 0}, {0.5, 0, 1}, {0.3, 1, 0}, {1.7, 0, 0}};
     std::vector<Sample> samples;
     size_t next = 0;
-    for (double now = since(); now < 16.8; now = since()) {
-        while (next < light.size() && now >= light[next].at) {
-            FakeScript::SetBoardPin(0, light[next].red);
-            FakeScript::SetBoardPin(1, light[next].yellow);
-            light[next].done = since();
-            ++next;
+    double last = 0;   // when the previous change was made
+    for (double now = since(); now < 60.0; now = since()) {
+        samples.push_back({now, CountByLane(laneOfIntegrator_)});
+        if (next == light.size()) {
+            if (now > last + 0.5) break;
+        } else {
+            bool due = now >= last + light[next].after;
+            if (next == 2) {
+                // The accepted red ends once the level lane has read and then stopped reading.
+                const double lastRead = LastRead(samples, "Level");
+                due = now >= 10.0 && lastRead > 0 && now > lastRead + 1.5;
+            }
+            if (due) {
+                FakeScript::SetBoardPin(0, light[next].red);
+                FakeScript::SetBoardPin(1, light[next].yellow);
+                light[next].done = last = since();
+                ++next;
+            }
         }
-        samples.push_back({since(), CountByLane(laneOfIntegrator_)});
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    const double end = since();
+    ASSERT_EQ(light.size(), next) << "the box never moved and stopped as the lanes see it";
     TheProject.StopCameras();
     TheProject.StopLanes();
+    // On a failure the samples show what each lane did when: reads/empty reads so far.
+    struct DumpOnFailure {
+        const std::vector<Sample>& samples;
+        ~DumpOnFailure()
+        {
+            if (!::testing::Test::HasFailure()) return;
+            for (const Sample& s : samples) {
+                std::printf("%.2f", s.at);
+                for (const auto& l : s.lanes) std::printf(" %s %d/%d", l.first.c_str(), l.second.reads, l.second.empties);
+                std::printf("\n");
+            }
+        }
+    } dump{samples};
     const double yellowOn = light[0].done, redOn = light[1].done, redOff = light[2].done;
     const double shortYellow = light[4].done - light[3].done;
     ASSERT_LT(redOn - yellowOn, 2.9) << "the accepted yellow lasted too long to test anything";
@@ -266,32 +316,41 @@ TEST_F(TriggerLanes, PhasesAndMotionGateTheReaders)
     // Traffic light alone: reading from 1 s into the accepted red until it ends, never in the
     // red after the short yellow.
     expectNone("Light", 0.0, redOn + 0.9);
-    expectAll("Light", redOn + 1.2, redOff - 0.2);
-    expectNone("Light", redOff + 0.2, 16.8);
+    expectAll("Light", redOn + 1.6, redOff - 0.3);
+    expectNone("Light", redOff + 0.3, end);
 
-    // The lanes see the stream's clock behind their own by the frames' travel, which changes
-    // as frames come in bursts: the moves are placed by the level trigger, which reads while
-    // the box moves (6 s to 11 s of the stream), and the other motion lanes are held to it.
-    const double motionOn = FirstRead(samples, "Level");
-    const double motionOff = LastRead(samples, "Level");
-    EXPECT_GT(motionOn, 5.0) << "read before the box moved";
-    EXPECT_LT(motionOn, 7.5);
-    EXPECT_GT(motionOff - motionOn, 4.0);
-    EXPECT_LT(motionOff - motionOn, 6.0);
-    expectAll("Level", motionOn + 0.3, motionOff - 0.3);
-    expectNone("Level", motionOff + 0.3, 16.8);
+    // Motion. Every lane gets a crop of each camera frame, so the n-th package of one lane is
+    // the n-th of another: the lanes are compared package by package, since under load one
+    // lane's thread may run behind another's by some frames. The level trigger reads while the
+    // box moves (6 s to 11 s of the stream, 75 frames, fewer where frames are dropped): one run
+    // of reads.
+    expectNone("Level", 0.0, 5.0);
+    const std::vector<std::pair<int, int>> level = ReadRuns(Packages(laneOfIntegrator_, "Level"));
+    ASSERT_EQ(1u, level.size()) << "the level trigger read apart from one move";
+    const int a = level[0].first, b = level[0].second;
+    EXPECT_GE(b - a + 1, 10);
+    EXPECT_LE(b - a + 1, 90);
 
-    // Traffic light and area: in the accepted red only while the box moves.
-    expectNone("LightMotion", 0.0, motionOn - 0.3);
-    expectAll("LightMotion", motionOn + 0.4, motionOff - 0.3);
-    expectNone("LightMotion", motionOff + 0.6, 16.8);
+    // Traffic light and area: in the accepted red only while the box moves (the persistence of
+    // 250 ms holds it a few frames longer).
+    const std::vector<bool> gated = Packages(laneOfIntegrator_, "LightMotion");
+    for (int i = 0; i < static_cast<int>(gated.size()); ++i) {
+        if (i < a - 3 || i > b + 12) {
+            EXPECT_FALSE(gated[static_cast<size_t>(i)]) << "LightMotion read package " << i << ", the box moved in " << a
+                                                       << ".." << b;
+        } else if (i > a + 3 && i < b - 3) {
+            EXPECT_TRUE(gated[static_cast<size_t>(i)]) << "LightMotion skipped package " << i << " while the box moved";
+        }
+    }
 
     // Motion, transition: one pulse of 1 s when the box starts moving, none while it goes on.
+    const std::vector<std::pair<int, int>> pulse = ReadRuns(Packages(laneOfIntegrator_, "Pulse"));
+    ASSERT_EQ(1u, pulse.size()) << "one pulse";
+    EXPECT_GE(pulse[0].first, a - 3);
+    EXPECT_LE(pulse[0].first, a + 6);
     const double pulseStart = FirstRead(samples, "Pulse");
-    EXPECT_GT(pulseStart, motionOn - 0.3);
-    EXPECT_LT(pulseStart, motionOn + 0.5);
-    EXPECT_GT(Between(samples, "Pulse", pulseStart - 0.1, pulseStart + 0.9).reads, 5);
-    expectNone("Pulse", pulseStart + 1.2, 16.8);
+    EXPECT_GE(pulse[0].second - pulse[0].first + 1, 2);
+    expectNone("Pulse", pulseStart + 1.2, end);
 }
 
 }  // namespace

@@ -20,10 +20,11 @@ inline std::string TestEnv(const char* name, const char* fallback = "")
 
 // The connection string in the form the designer builds, with the test credentials.
 inline std::string TestConnectionString(const std::string& server, const std::string& user,
-                                        const std::string& password)
+                                        const std::string& password,
+                                        const std::string& database = TestEnv("DORV_TEST_DB_NAME"))
 {
     return "Driver={SQL Server};Server=" + OdbcAttributeValue(server + ",1433") +
-           ";Trusted_Connection=no;Database=" + OdbcAttributeValue(TestEnv("DORV_TEST_DB_NAME")) +
+           ";Trusted_Connection=no;Database=" + OdbcAttributeValue(database) +
            ";Uid=" + OdbcAttributeValue(user) + ";Pwd=" + OdbcAttributeValue(password) + ";";
 }
 

@@ -14,7 +14,7 @@ struct OcrBuildParams {
     int features = 32;
     int prototypesPerClass = 24;
     int trim = 20;      // trim percentage
-    int aspect = 100;   // aspect value
+    int aspect = 60;    // aspect value: boxes narrower than 0.6 of the expected width are widened
     int widen = 50;     // widening percentage used for the training glyphs
     double projectionScale = 50000.0;
     bool strokeVariants = true;  // also train on each image eroded and dilated

@@ -1,6 +1,7 @@
 // Builds the character model "ocr.dat" from a folder of labelled character images and glyphs
 // rendered from the installed plate-like faces.
-// Usage: ocrbuild [--features N] [--prototypes N] [--glyph ROWSxCOLS] [--rendered N] [--seed N]
+// Usage: ocrbuild [--features N] [--prototypes N] [--glyph ROWSxCOLS] [--trim PERCENT] [--aspect N]
+//                 [--rendered N] [--seed N]
 //                 <training folder> <output file>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +14,8 @@ namespace {
 
 int Usage(const char* self) {
     fprintf(stderr,
-            "usage: %s [--features N] [--prototypes N] [--glyph ROWSxCOLS] [--rendered N] [--seed N] "
+            "usage: %s [--features N] [--prototypes N] [--glyph ROWSxCOLS] [--trim PERCENT] [--aspect N] "
+            "[--rendered N] [--seed N] "
             "<training folder> <output ocr.dat>\n",
             self);
     return 2;
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
             if (sscanf(argv[++i], "%dx%d", &params.glyphRows, &params.glyphCols) != 2 || params.glyphRows < 2 ||
                 params.glyphCols < 2 || params.glyphRows > 64 || params.glyphCols > 64)
                 return Usage(argv[0]);
+        } else if (a == "--trim" && hasValue) {
+            if (!PositiveInt(argv[++i], &params.trim) || params.trim > 100) return Usage(argv[0]);
+        } else if (a == "--aspect" && hasValue) {
+            if (!PositiveInt(argv[++i], &params.aspect)) return Usage(argv[0]);
         } else if (a == "--rendered" && hasValue) {
             if (!PositiveInt(argv[++i], &rendered)) return Usage(argv[0]);
         } else if (a == "--seed" && hasValue) {

@@ -7,8 +7,8 @@
 #include "platform/SafeName.h"
 #include "platform/Paths.h"
 
-MyIntegrator::MyIntegrator(Clock& c, std::string folder)
-    : clock(c), programFolder(folder.empty() ? PluginProgramFolder() : std::move(folder)) {}
+MyIntegrator::MyIntegrator(Clock& c, std::string folder, Clock& tc)
+    : clock(c), threadClock(tc), programFolder(folder.empty() ? PluginProgramFolder() : std::move(folder)) {}
 
 MyIntegrator::~MyIntegrator() { Stop("", 0); }
 
@@ -60,9 +60,9 @@ int MyIntegrator::Start(PluginStartArgs args)
     s.whitelistTolerance = settings.whitelistTolerance;
     s.blacklistTolerance = settings.blacklistTolerance;
     s.learningMinutes = settings.learningMinutes;
-    store = std::make_unique<DBThread>(s, programFolder, clock);
+    store = std::make_unique<DBThread>(s, programFolder, threadClock);
     store->Run();
-    imageThread = std::make_unique<SaveImageThread>(siteName, clock);
+    imageThread = std::make_unique<SaveImageThread>(siteName, threadClock);
     imageThread->Run();
     return 0;
 }

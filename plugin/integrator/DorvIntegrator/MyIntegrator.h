@@ -23,7 +23,10 @@ public:
     static constexpr int kFrameNumberWrap = 1000000;
 
     // programFolder: where the local journal lies and relative image folders resolve.
-    explicit MyIntegrator(Clock& clock = Clock::System(), std::string programFolder = std::string());
+    // clock gives the ticks of frames and transits; threadClock paces the store and picture
+    // threads (apart, so that a test's clock moves only when the test moves it).
+    explicit MyIntegrator(Clock& clock = Clock::System(), std::string programFolder = std::string(),
+                          Clock& threadClock = Clock::System());
     ~MyIntegrator() override;
 
     int Start(PluginStartArgs args) override;
@@ -69,6 +72,7 @@ private:
     void DispatchSceneJobs();
 
     Clock& clock;
+    Clock& threadClock;
     std::string programFolder;
     std::unique_ptr<DBThread> store;
     std::unique_ptr<SaveImageThread> imageThread;

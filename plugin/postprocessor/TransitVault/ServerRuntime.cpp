@@ -1,6 +1,8 @@
 #include "ServerRuntime.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,6 +22,7 @@
 namespace {
 const size_t kReceiveChunk = 3000;
 const int kBlockSize = 2048;
+const uint32_t kLingerMs = 1000;
 
 std::string U(const wxString& text)
 {
@@ -88,6 +91,9 @@ ServerRuntime::ServerRuntime(int socket, std::string connectionString, std::stri
     tv.tv_sec = options_.sendTimeoutMs / 1000;
     tv.tv_usec = (options_.sendTimeoutMs % 1000) * 1000;
     setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    // Every block waits for its acknowledgement: small sends must leave at once.
+    const int on = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 ServerRuntime::~ServerRuntime()
@@ -100,12 +106,13 @@ void ServerRuntime::SleepMs(unsigned ms)
     (options_.clock ? *options_.clock : Clock::System()).SleepMs(ms);
 }
 
-void ServerRuntime::Reply(const std::string& text)
+void ServerRuntime::Reply(const std::string& text, bool more)
 {
-    // One send call per message; what the peer does with it is not examined.
+    // One send call per message; what the peer does with it is not examined. "more"
+    // lets the parts of one block leave together.
     size_t sent = 0;
     while (sent < text.size()) {
-        const ssize_t n = send(socket_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(socket_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         sent += static_cast<size_t>(n);
@@ -183,6 +190,24 @@ void ServerRuntime::Entry()
     if (!dropped) {
         ClosingStep();
         std::fprintf(stderr, "End connection\n");
+    }
+    CloseSocket();
+}
+
+void ServerRuntime::CloseSocket()
+{
+    // Closing with unread input (the rest of an acknowledgement) would reset the
+    // connection and could take the last messages with it: end the sending side first,
+    // then read what is left until the peer closes or a short wait is over.
+    shutdown(socket_, SHUT_WR);
+    const uint32_t start = TickCount();
+    for (;;) {
+        const uint32_t elapsed = TickElapsed(start, TickCount());
+        if (elapsed >= kLingerMs) break;
+        pollfd p{socket_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(kLingerMs - elapsed)) <= 0) break;
+        char buf[512];
+        if (recv(socket_, buf, sizeof buf, 0) <= 0) break;
     }
     close(socket_);
     socket_ = -1;
@@ -295,15 +320,17 @@ std::string ServerRuntime::BuildTransitFile(std::string& name)
     name = PlainTransitFileName(start);
     const int count = static_cast<int>(transits_.size());
     std::string file = TransitFile::Header(count, from_, to_, start);
+    // One connection serves the look-ups of the whole file (a connection costs far more
+    // than a look-up); after a failure the next transit connects afresh.
+    TransitDatabase db;
     for (int i = 0; i < count; ++i) {
         TransitRecord& t = transits_[static_cast<size_t>(i)];
-        TransitDatabase db;
-        db.Connect(connectionString_, databaseName_);
+        if (!db.IsConnected()) db.Connect(connectionString_, databaseName_);
         db.LoadImages(t);
-        db.Disconnect();
         file += TransitFile::TransitBlock(t);
         SendProgress(i, count);
     }
+    db.Disconnect();
     file += TransitFile::Footer();
     return file;
 }
@@ -350,8 +377,8 @@ int ServerRuntime::SendFile(const std::string& bytes, const std::string& fname, 
         CloseTag(tail, "BLOCK");
         const std::string headText = U(head), tailText = U(tail);
         for (int tries = 0;; ++tries) {
-            Reply(headText);
-            Reply(std::string(bytes, offset, size));
+            Reply(headText, true);
+            Reply(std::string(bytes, offset, size), true);
             Reply(tailText);
             if (WaitAck()) break;
             std::fprintf(stderr, "ACK NON RICEVUTO TRIES:%d\n", tries);

@@ -66,13 +66,14 @@ private:
     void HandleRequest(int code);
     void Transfer();
     void ClosingStep();
-    void Reply(const std::string& text);
+    void Reply(const std::string& text, bool more = false);
     // The plain transit file (UTF-8); fills every transit's image lists.
     std::string BuildTransitFile(std::string& name);
     // Encrypts and sends one image; false when the transfer must end.
     enum class ImageResult { Sent, Missing, Unreadable, NotAcknowledged };
     ImageResult SendImage(const std::string& path, const wxDateTime& date, int progress);
     void SleepMs(unsigned ms);
+    void CloseSocket();
 
     int socket_;
     std::string connectionString_;

@@ -89,6 +89,7 @@ int TransitDatabase::LoadTransits(std::vector<TransitRecord>& list, const std::s
     const std::string sql = kTransitColumns + condition + " ORDER BY ID ASC";
     std::fprintf(stderr, "RICAVO TRANSITI\nQUERY:%s\n", sql.c_str());
     ODBCQuery q(connection_);
+    q.AllocStatement();
     if (!q.Execute(sql, params)) {
         std::fprintf(stderr, "Errore query\n");
         connected_ = 0;
@@ -130,6 +131,7 @@ void TransitDatabase::LoadImages(TransitRecord& transit)
         "SELECT ID, ImgPath, Plate, TimeOCR, TimeImg, DTimeRed, DTimeYellow, IDSite, PosImage, SceneImg "
         "FROM Images WHERE RTRIM(Plate) = ? AND TimeOCR = ? ORDER BY PosImage ASC";
     ODBCQuery q(connection_);
+    q.AllocStatement();
     if (!q.Execute(sql, {SqlParam::Text(transit.plate), SqlParam::Timestamp(ToTimestamp(transit.transitTime, true))})) {
         connected_ = 0;
         return;
