@@ -92,7 +92,9 @@ TEST(Segmentation, TwoRowPlateInsideOneBandIsReadByTheThreadedEdition) {
     }
 }
 
-TEST(Segmentation, TooManyCharactersGiveNoPlate) {
+// The line-level rule for more than 20 boxes is pinned by ExtractCharacters.TooManyBoxesLeaveNone;
+// through the engine, grouping already refuses this many components.
+TEST(Segmentation, TooManyComponentsFormNoCandidate) {
     ASSERT_FALSE(RenderedModelPath().empty());
     TextStyle st;
     st.charHeight = 20;
