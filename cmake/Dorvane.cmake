@@ -1,13 +1,36 @@
 # Build conventions shared by every folder.
 
-option(DORV_SANITIZE "Build with a sanitizer: address, thread or undefined" "")
+set(DORV_SANITIZE "" CACHE STRING "Build with sanitizers: address,undefined or thread")
 option(DORV_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+option(DORV_BENCH "Build the benchmarks" ON)
 
 set(DORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# DORV_SANITIZER_RUN prefixes every run of a program we build (tests, and tools the build
+# runs) with the sanitizers' options, so a sanitized tree works with no setup of the shell.
+set(DORV_SANITIZER_RUN "")
 if(DORV_SANITIZE)
-  add_compile_options(-fsanitize=${DORV_SANITIZE} -fno-omit-frame-pointer)
+  set(_supp ${CMAKE_SOURCE_DIR}/cmake/sanitizers)
+  # -O1 -g1 (line tables) after the build type's -O2 -g: the stacks of a report keep their
+  # files and lines, and the instrumented build compiles in about two thirds of the time.
+  add_compile_options(-fsanitize=${DORV_SANITIZE} -fno-omit-frame-pointer -O1 -g1)
   add_link_options(-fsanitize=${DORV_SANITIZE})
+  if(DORV_SANITIZE MATCHES "undefined")
+    # A finding fails the test instead of scrolling past.
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+  set(DORV_SANITIZER_RUN ${CMAKE_COMMAND} -E env
+    "ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
+    "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "TSAN_OPTIONS=suppressions=${_supp}/tsan.supp:second_deadlock_stack=1:print_suppressions=0")
+endif()
+
+# The fuzz build instruments everything a fuzzer drives (the libraries it links too), so
+# coverage guides the search through them.
+if(DORV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
 endif()
 
 find_package(PkgConfig REQUIRED)
@@ -89,8 +112,11 @@ endfunction()
 
 # A GoogleTest program in build/tests-bin, its cases registered with CTest.
 # Tests find the built program tree, the sources and ../shared through these defines.
+# LABELS threads: the suite starts threads, sockets or processes; CI runs these under
+# ThreadSanitizer. NO_LEAK_CHECK: the suite loads plug-ins, whose prototypes live as long
+# as the process by design, so LeakSanitizer is off for it (and only for it).
 function(dorv_add_gtest name)
-  cmake_parse_arguments(A "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "NO_LEAK_CHECK" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   dorv_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -108,6 +134,16 @@ function(dorv_add_gtest name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  if(DORV_SANITIZE)
+    # Instrumented code runs several times slower.
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3")
+    set(run ${DORV_SANITIZER_RUN})
+    if(A_NO_LEAK_CHECK)
+      list(TRANSFORM run REPLACE "detect_leaks=1" "detect_leaks=0")
+    endif()
+    # CTest runs each case (and the listing of cases) through this prefix.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${run}")
+  endif()
   set(_props TIMEOUT ${A_TIMEOUT})
   if(A_LABELS)
     list(APPEND _props LABELS "${A_LABELS}")
@@ -117,7 +153,15 @@ function(dorv_add_gtest name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ${_props})
+  foreach(label ${A_LABELS})
+    # dorv_tests_<label> builds just the suites of that label and what they load.
+    if(NOT TARGET dorv_tests_${label})
+      add_custom_target(dorv_tests_${label})
+    endif()
+    add_dependencies(dorv_tests_${label} ${name})
+  endforeach()
 endfunction()
 
 # A libFuzzer target (clang only); run for a bounded time by scripts/run-fuzzers.sh.

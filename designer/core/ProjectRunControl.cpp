@@ -2,12 +2,15 @@
 // and stopping every plug-in instance. All on the GUI thread; every stop waits for the
 // thread's end.
 #include <cstdio>
+#include <wx/intl.h>
+#include <wx/log.h>
 #include "BoardPlugin.h"
 #include "BoardThread.h"
 #include "CameraRunControl.h"
 #include "CameraPlugin.h"
 #include "GrabThread.h"
 #include "IntegratorPlugin.h"
+#include "ItemLimits.h"
 #include "LPRThread.h"
 #include "NetVideoServices.h"
 #include "PipelineClock.h"
@@ -55,6 +58,14 @@ int Project::StartLanes()
             lane.soapThread = nullptr;
             lane.wsDiscovery = nullptr;
         }
+        bool clamped = false;
+        {
+            // A lane edited since it was loaded is brought into range again; grab threads
+            // read the box and polygon under this lock.
+            wxMutexLocker l(LanesMutex);
+            clamped = ClampLanePipeline(lane);
+        }
+        if (clamped) wxLogWarning(_("Lane \"%s\": values out of range were brought into range"), lane.name);
         if (lane.DROIX < 0 || lane.DROIX > 300) lane.DROIX = 20;
         if (lane.DROIY < 0 || lane.DROIY > 300) lane.DROIY = 20;
         if (lane.HMIN <= 10) lane.HMIN = 10;

@@ -51,6 +51,6 @@ int DorvaneApp::OnExit()
     std::fflush(stdout);
     SetNetVideoServices(nullptr);
     netVideo.reset();
-    wxApp::CleanUp();
+    // The toolkit cleans up after OnExit returns; a second clean-up here upsets GLib.
     return 0;
 }

@@ -118,14 +118,15 @@ TEST_F(LiveStreams, TheCameraStreamsItsPictureInColourAndTheLaneItsOverlay)
     EXPECT_EQ("h264,320,240", rtsptest::Probe(port, "/Cam%201", tmp.path));
     EXPECT_EQ("h264,160,120", rtsptest::Probe(port, "/L1", tmp.path));
 
-    // One decoded picture of the camera's stream.
+    // Decoded pictures of the camera's stream; the last one is checked (a viewer that joins
+    // before the first push may begin with the grey stand-in picture).
     const std::string raw = tmp.path + "/cam.rgb";
     rtsptest::Run({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Cam%201"),
-                   "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", raw},
+                   "-frames:v", "5", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", raw},
                   tmp.path);
     const std::string px = rtsptest::ReadFile(raw);
-    ASSERT_EQ(320u * 240u * 3u, px.size());
-    const size_t mid = (120 * 320 + 160) * 3;
+    ASSERT_EQ(5u * 320u * 240u * 3u, px.size());
+    const size_t mid = 4u * 320u * 240u * 3u + (120 * 320 + 160) * 3;
     EXPECT_NEAR(255, static_cast<unsigned char>(px[mid]), 12);
     EXPECT_NEAR(0, static_cast<unsigned char>(px[mid + 1]), 12);
     EXPECT_NEAR(0, static_cast<unsigned char>(px[mid + 2]), 12);

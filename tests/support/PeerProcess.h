@@ -84,7 +84,9 @@ inline bool Listening(int port)
 }
 
 // Polls cond every few ms for up to limit; the limit only keeps a broken run from hanging.
-inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(20))
+// It outlasts a camera's 30 s reconnect pause, which a peer slowed by load or by a sanitizer
+// can cost when it answers the first request late.
+inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!cond()) {

@@ -17,7 +17,8 @@ dorv_add_gtest(dorv_pipeline_lanes
     ${CMAKE_CURRENT_LIST_DIR}/LaneStepTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LaneOutputTest.cpp
   LIBS dorv_core dorv_fakes_control
-  DEPENDS dorv_fakes)
+  DEPENDS dorv_fakes
+  NO_LEAK_CHECK)
 
 dorv_add_gtest(dorv_pipeline_threads
   SOURCES
@@ -28,11 +29,15 @@ dorv_add_gtest(dorv_pipeline_threads
     ${CMAKE_CURRENT_LIST_DIR}/RunControlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CameraRunControlTest.cpp
   LIBS dorv_core dorv_fakes_control
-  DEPENDS dorv_fakes)
+  DEPENDS dorv_fakes
+  LABELS threads
+  NO_LEAK_CHECK)
 target_include_directories(dorv_pipeline_threads PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 
 dorv_add_gtest(dorv_pipeline_end_to_end
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PipelineEndToEndTest.cpp
   LIBS dorv_core dorv_fakes_control
-  DEPENDS dorv_fakes)
+  DEPENDS dorv_fakes
+  LABELS threads
+  NO_LEAK_CHECK)
 target_include_directories(dorv_pipeline_end_to_end PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

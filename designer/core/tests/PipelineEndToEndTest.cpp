@@ -5,6 +5,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <thread>
+#include <opencv2/core.hpp>
 #include "CameraRunControl.h"
 #include "BoardThread.h"
 #include "GrabThread.h"
@@ -117,6 +118,9 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
         r.info = "<NUMROW>1<\\NUMROW><CLAB>I<\\CLAB><PERC>90<\\PERC>";
         return r;
     }()});
+    // OpenCV would start a pool of workers of its own, as many as the load lets it, and keep
+    // them: without it every thread counted after the close is one of ours.
+    cv::setNumThreads(0);
     const int threadsBefore = ThreadCount();
 
     WriteProjectFiles();
@@ -201,8 +205,8 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     EXPECT_EQ(0, net.liveSoap.load());
     EXPECT_EQ(0, net.liveDiscovery.load());
     EXPECT_EQ(nullptr, TheProject.boardThread);
-    // OpenCV keeps a pool of workers once it has run: allow for it, but nothing of ours.
+    // Not one thread of ours is left behind.
     const int threadsAfter = ThreadCount();
-    EXPECT_LE(threadsAfter - threadsBefore, std::max(0, static_cast<int>(std::thread::hardware_concurrency())));
+    EXPECT_EQ(threadsAfter, threadsBefore);
     TheProject.Clear();
 }

@@ -39,11 +39,13 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile)
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile,
+            const std::string& errFile = std::string())
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!outFile.empty()) posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errFile.empty()) posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> a, e;
     for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
     a.push_back(nullptr);
@@ -233,7 +235,7 @@ protected:
         env.push_back("DORV_RTSP_ADDRESS=127.0.0.1");
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
-        return Spawn(argv, env, dir + "/stdout");
+        return Spawn(argv, env, dir + "/stdout", dir + "/stderr");
     }
     // The process's window, or None when it ended or showed none within a minute.
     Window WaitWindow(::Display* dpy, pid_t pid)
@@ -319,6 +321,9 @@ TEST_F(DesignerProcess, ClosedByTheWindowManagerItAsksStopsSavesTheLayoutAndEnds
         EXPECT_NE(std::string::npos, serverEnd) << printed;
         EXPECT_LT(serverEnd, printed.find("VB Cleanup"));
         EXPECT_FALSE(camtest::Listening(rtspPort));
+        // Toolkit assertions (a clean-up run twice, a widget used after its end) show here.
+        const std::string errors = ReadFile(dir + "/stderr");
+        EXPECT_EQ(errors.find("CRITICAL"), std::string::npos) << errors;
     }
 }
 
