@@ -211,9 +211,10 @@ TEST_P(CameraLane, FramesFromThePeerReachTheLaneReaderAndIntegrator)
         } else {
             EXPECT_FALSE(stamp.IsValid()) << "an unstamped camera's picture starts with a stamp: " << f.args;
         }
-        // The picture itself, in red, green, blue order.
+        // The picture itself, in red, green, blue order. H.264 at low quality on a loaded machine can
+        // shift a colour by up to about 100; a swapped order is 255 away.
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(c.rgb[k], head[static_cast<size_t>(3 * c.firstPixel + k)], 50) << f.args << " channel " << k;
+            EXPECT_NEAR(c.rgb[k], head[static_cast<size_t>(3 * c.firstPixel + k)], 110) << f.args << " channel " << k;
     }
     // The reader read each package and its plate went to the integrator.
     EXPECT_FALSE(FakeJournal::CallsOf("lpr", "ProcessFrame").empty());
