@@ -3,7 +3,7 @@
 // site database (its cases hold one resource lock, so each may empty the tables).
 #include <memory>
 
-#include "DBThread.h"
+#include "../DBThread.h"
 #include "SyncTestSupport.h"
 
 namespace uplinktest {

@@ -51,23 +51,26 @@ TEST(UplinkThroughCore, ARealCycleUploadsAJournalledTransitAndCloseWaitsForTheWo
     ASSERT_EQ(manager.RestartLocalUplinkProcessorPlugin(1, 5), 0);
     ASSERT_NE(manager.LocalUplinkProcessor, nullptr);
     EXPECT_EQ(manager.LocalUplinkProcessor->GetType(), "LocalUplink");
-    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore + 1);
+    // (A sanitizer may add a thread of its own meanwhile: counted against the running state.)
+    const int threadsRunning = ThreadsOfThisProcess();
+    EXPECT_GT(threadsRunning, threadsBefore);
 
     // The first cycle comes one minute (and the start pause) after the start; the wait
-    // limit only guards against a hang.
+    // limit only guards against a hang. The journal's mark is watched, so that this thread
+    // uses no database driver while the worker does.
     const auto start = std::chrono::steady_clock::now();
-    while (db.Count("SELECT COUNT(*) FROM Transits") < 1 &&
+    while (synctest::JournalCount(dir.Journal(), "SYNCRO=1") < 1 &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(240))
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-    EXPECT_EQ(db.Column("SELECT PlateOCR || '|' || TransitLane || '|' || TransitPlace FROM Transits"),
-              (std::vector<std::string>{"CORE1|GATE 3|7"}));
 
     EXPECT_EQ(manager.CloseLocalUplinkProcessorPlugin(), 1);
     EXPECT_EQ(manager.LocalUplinkProcessor, nullptr);
     // Close came back only once the worker had ended.
-    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+    EXPECT_EQ(ThreadsOfThisProcess(), threadsRunning - 1);
     EXPECT_EQ(synctest::JournalCount(dir.Journal(), "SYNCRO=1"), 1);
+    EXPECT_EQ(db.Column("SELECT PlateOCR || '|' || TransitLane || '|' || TransitPlace FROM Transits"),
+              (std::vector<std::string>{"CORE1|GATE 3|7"}));
 }
 
 } // namespace

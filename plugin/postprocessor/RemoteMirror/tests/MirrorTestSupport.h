@@ -1,7 +1,7 @@
 #pragma once
 // The remote mirror's suites: the site server is the suite's own database, the remote one
 // dorvremote (the cases hold one resource lock, so each may empty both).
-#include "DBThread.h"
+#include "../DBThread.h"
 #include "SyncTestSupport.h"
 
 namespace mirrortest {
