@@ -41,7 +41,7 @@ int Iso6346CheckDigit(const std::string& text)
     for (int j = 0; j < 10; ++j) {
         const char c = text[static_cast<size_t>(j)];
         const int value = c >= 'A' && c <= 'Z' ? LetterValue(c) : static_cast<unsigned char>(c) - 48;
-        sum += static_cast<long long>(value) << j;
+        sum += static_cast<long long>(value) * (1LL << j);
     }
     if (sum < 0) return -1;
     const int r = static_cast<int>(sum % 11);
