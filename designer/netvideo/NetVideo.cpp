@@ -1,5 +1,7 @@
 #include "NetVideo.h"
 
+#include "OnvifSoapThread.h"
+
 NetVideo::NetVideo(const RtspSettings& settings) : settings_(settings) {}
 
 NetVideo::~NetVideo()
@@ -69,8 +71,25 @@ void NetVideo::PushLiveFrame(const wxString& name, const unsigned char* pixels, 
     registry_.PushLiveFrame(name, pixels, width, height);
 }
 
-SoapThread* NetVideo::StartSoapThread(const wxString&, int, int) { return nullptr; }
+SoapThread* NetVideo::StartSoapThread(const wxString& name, int port, int bitrate)
+{
+    OnvifSoapOptions options;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        options.addresses = addresses_;
+        options.rtspPort = thread_ && thread_->Port() > 0 ? thread_->Port() : settings_.port;
+    }
+    auto* soap = new OnvifSoapThread(std::string(name.utf8_str()), port, bitrate, options);
+    soap->Run();
+    return soap;
+}
 WSDiscovery* NetVideo::StartWSDiscovery(const wxString&, int, int) { return nullptr; }
+
+void NetVideo::SetHostAddressSource(const HostAddressSource& source)
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    addresses_ = source;
+}
 
 int NetVideo::RtspPort()
 {
