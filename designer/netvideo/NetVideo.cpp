@@ -1,6 +1,7 @@
 #include "NetVideo.h"
 
 #include "OnvifSoapThread.h"
+#include "WSDiscoveryResponder.h"
 
 NetVideo::NetVideo(const RtspSettings& settings) : settings_(settings) {}
 
@@ -83,12 +84,29 @@ SoapThread* NetVideo::StartSoapThread(const wxString& name, int port, int bitrat
     soap->Run();
     return soap;
 }
-WSDiscovery* NetVideo::StartWSDiscovery(const wxString&, int, int) { return nullptr; }
+WSDiscovery* NetVideo::StartWSDiscovery(const wxString& name, int servicePort, int udpPort)
+{
+    DiscoveryOptions options;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        options.addresses = addresses_;
+        options.folder = discoveryFolder_;
+    }
+    auto* discovery = new WSDiscoveryResponder(std::string(name.utf8_str()), servicePort, udpPort, options);
+    discovery->Run();
+    return discovery;
+}
 
 void NetVideo::SetHostAddressSource(const HostAddressSource& source)
 {
     std::lock_guard<std::mutex> l(mutex_);
     addresses_ = source;
+}
+
+void NetVideo::SetDiscoveryFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    discoveryFolder_ = folder;
 }
 
 int NetVideo::RtspPort()

@@ -29,6 +29,9 @@ public:
 
     // The addresses the ONVIF answers advertise (this computer's IPv4 addresses by default).
     void SetHostAddressSource(const HostAddressSource& source);
+    // Where the discovery responders find "templ/" and write "req.xml" (the program folder
+    // by default).
+    void SetDiscoveryFolder(const std::string& folder);
 
     // The port the RTSP server listens on (0 until it does).
     int RtspPort();
@@ -43,4 +46,5 @@ private:
     std::mutex mutex_;   // registry changes and the mounts move together
     std::unique_ptr<Live555Thread> thread_;
     HostAddressSource addresses_ = LocalIPv4Addresses;
+    std::string discoveryFolder_;
 };
