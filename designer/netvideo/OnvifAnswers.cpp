@@ -1,17 +1,9 @@
 #include "OnvifAnswers.h"
 
-#include <cstdio>
-
-#include "StreamPath.h"
 
 namespace {
 
 const char kScopePrefix[] = "onvif://www.onvif.org/";
-
-std::string EncodedName(const OnvifDeviceConfig& c)
-{
-    return StreamPath(wxString::FromUTF8(c.name.c_str()));   // "/" and the percent-encoded name
-}
 
 std::string ServiceAddress(const OnvifDeviceConfig& c)
 {
@@ -49,7 +41,7 @@ void AnswerScopes(soap* s, const OnvifDeviceConfig& c, _tds__GetScopesResponse& 
 {
     r.Scopes.push_back(MakeScope(s, std::string(kScopePrefix) + "type/video_encoder"));
     r.Scopes.push_back(MakeScope(s, std::string(kScopePrefix) + "location/building/headquarter"));
-    r.Scopes.push_back(MakeScope(s, std::string(kScopePrefix) + "name" + EncodedName(c)));
+    r.Scopes.push_back(MakeScope(s, std::string(kScopePrefix) + "name/" + EncodedDeviceName(c)));
 }
 
 void AnswerCapabilities(soap* s, const OnvifDeviceConfig& c, _tds__GetCapabilitiesResponse& r)
@@ -170,7 +162,7 @@ tt__Profile* MakeProfile(soap* s, const OnvifDeviceConfig& c, const char* name, 
 void AnswerStreamUri(soap* s, const OnvifDeviceConfig& c, _trt__GetStreamUriResponse& r)
 {
     auto* uri = soap_new_tt__MediaUri(s);
-    uri->Uri = "rtsp://" + FirstHostAddress(c) + ":" + std::to_string(c.rtspPort) + EncodedName(c);
+    uri->Uri = "rtsp://" + FirstHostAddress(c) + ":" + std::to_string(c.rtspPort) + "/" + EncodedDeviceName(c);
     uri->InvalidAfterConnect = false;
     uri->InvalidAfterReboot = false;
     uri->Timeout = OnvifDuration(1000);

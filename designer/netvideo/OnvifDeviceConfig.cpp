@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <random>
 
+#include "StreamPath.h"
+
 std::vector<std::string> LocalIPv4Addresses()
 {
     std::vector<std::string> out;
@@ -41,6 +43,11 @@ OnvifDeviceConfig MakeOnvifDeviceConfig(const std::string& name, int port, int f
 std::string FirstHostAddress(const OnvifDeviceConfig& config)
 {
     return config.addresses.empty() ? std::string("127.0.0.1") : config.addresses.front();
+}
+
+std::string EncodedDeviceName(const OnvifDeviceConfig& config)
+{
+    return StreamPath(wxString::FromUTF8(config.name.c_str())).substr(1);   // without its "/"
 }
 
 std::string MakeUuidText(int seed)

@@ -32,6 +32,9 @@ DORV_API OnvifDeviceConfig MakeOnvifDeviceConfig(const std::string& name, int po
 // The first advertised address, or the loopback address when there is none.
 DORV_API std::string FirstHostAddress(const OnvifDeviceConfig& config);
 
+// The name percent-encoded as in its stream path, for the URIs that carry it.
+DORV_API std::string EncodedDeviceName(const OnvifDeviceConfig& config);
+
 // "uuid:" and 32 hexadecimal digits in 8-4-4-4-12 groups, the same text for one seed on every
 // run (its own generator, so no other user of rand() can shift it).
 DORV_API std::string MakeUuidText(int seed);

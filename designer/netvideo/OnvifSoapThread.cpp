@@ -131,6 +131,7 @@ void OnvifSoapThread::Entry()
         while (!stop_) {
             if (!soap_valid_socket(soap_bind(s, nullptr, port_, 100))) {
                 std::fprintf(stderr, "Cannot start gsoap thread on port %d\n", port_);
+                soap_destroy(s);   // the fault the failed bind recorded
                 soap_end(s);
                 soap_closesock(s);
                 {

@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "platform/Paths.h"
-#include "StreamPath.h"
 #include "XmlDocHelper.h"
 
 namespace {
@@ -36,7 +35,7 @@ std::mutex& DiscoveryMutex()
 
 std::string DiscoveryScopes(const OnvifDeviceConfig& c)
 {
-    const std::string name = StreamPath(wxString::FromUTF8(c.name.c_str())).substr(1);
+    const std::string name = EncodedDeviceName(c);
     const std::string p = kScopePrefix;
     return p + "type/video_encoder  " + p + "hardware/" + name + " " + p + "name/" + name + " " + p + "location/";
 }

@@ -17,6 +17,13 @@
 
 using namespace onviftest;
 
+// GStreamer and GLib (the RTSP server of the services case) keep some one-time allocations for
+// the life of the process.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\nleak:libgstreamer-1.0.so\nleak:libgobject-2.0.so\nleak:libgstrtspserver-1.0.so\n";
+}
+
 namespace {
 
 std::time_t FixedNow() { return 1700000000; }   // 2023-11-14 22:13:20 UTC
@@ -335,7 +342,8 @@ TEST(OnvifSoap, ASilentClientDoesNotHoldTheStop)
     ASSERT_EQ(send(fd, "POST / HTTP/1.1\r\n", 17, MSG_NOSIGNAL), 17);   // then nothing
     d.thread->Stop();   // returns once the thread has ended (the suite's time-out guards a hang)
     char c;
-    EXPECT_EQ(recv(fd, &c, 1, 0), 0);   // the thread closed the connection on its way out
+    // Closed by the thread on its way out (or reset, when still waiting in the backlog).
+    EXPECT_LE(recv(fd, &c, 1, 0), 0);
     close(fd);
     EXPECT_LT(ConnectLoopback(d.port), 0);
 }
