@@ -216,6 +216,21 @@ public:
             if (done && done()) return;
         }
     }
+    // Reads and drops whatever comes until the server closes the connection; false if it was
+    // still open after limit.
+    bool WaitClosed(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+            if (left <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, left) <= 0) continue;
+            char tmp[65536];
+            if (recv(fd_, tmp, sizeof tmp, 0) <= 0) return true;
+        }
+    }
     bool Connected() const { return fd_ >= 0; }
     size_t rtpBytes = 0;
     // RTP timestamps of the packets that end a picture (marker bit set) on channel 0.

@@ -92,6 +92,7 @@ protected:
     }
     void TearDown() override
     {
+        if (!net) return;
         net->RemoveAllLiveStreams();
         net->StopRtspServer();
     }
@@ -147,7 +148,7 @@ TEST_F(RtspServer, RtpStampsRiseWithThePictures)
     ASSERT_EQ(200, c.Request("DESCRIBE", url, "Accept: application/sdp\r\n").status);
     ASSERT_EQ(200, c.Request("SETUP", url + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status);
     ASSERT_EQ(200, c.Request("PLAY", url).status);
-    c.Drain(1500ms);
+    c.Drain(60s, [&] { return c.pictureStamps.size() >= 8; });
     ASSERT_GE(c.pictureStamps.size(), 8u);
     for (size_t i = 1; i < c.pictureStamps.size(); ++i) {
         const int32_t step = static_cast<int32_t>(c.pictureStamps[i] - c.pictureStamps[i - 1]);
@@ -195,7 +196,7 @@ TEST_F(RtspServer, NothingIsEncodedWhileNobodyPlaysOrDuringPause)
     Pusher p(*net, "Lane", 160, 120, Solid(160, 120, 9, 9, 9), 10ms);
     ASSERT_EQ(200, c.Request("PLAY", url).status);
     const long playing = net->PicturesEncoded();
-    c.Drain(300ms);
+    c.Drain(60s, [&] { return net->PicturesEncoded() > playing; });
     EXPECT_GT(net->PicturesEncoded(), playing);
     ASSERT_EQ(200, c.Request("PAUSE", url).status);
     const long paused = net->PicturesEncoded();
@@ -203,8 +204,8 @@ TEST_F(RtspServer, NothingIsEncodedWhileNobodyPlaysOrDuringPause)
     ASSERT_TRUE(WaitFor([&] { return p.pushes > pushes + 20; }));
     EXPECT_EQ(paused, net->PicturesEncoded());
     ASSERT_EQ(200, c.Request("PLAY", url).status);
-    const long bytes = c.rtpBytes;
-    c.Drain(500ms);
+    const size_t bytes = c.rtpBytes;
+    c.Drain(60s, [&] { return net->PicturesEncoded() > paused && c.rtpBytes > bytes; });
     EXPECT_GT(net->PicturesEncoded(), paused);
     EXPECT_GT(c.rtpBytes, bytes);
 }
@@ -286,6 +287,48 @@ TEST_F(RtspServer, AStalledViewerNeverBlocksThePusher)
     const long before = p.pushes.load();
     ASSERT_TRUE(WaitFor([&] { return p.pushes > before + 150; }, 120s)) << p.pushes << " pushes";
     EXPECT_LT(p.longestMs.load(), 2000);
+}
+
+TEST_F(RtspServer, StoppingClosesEveryClientAStalledOneTooAndLetsGoOfEveryMedia)
+{
+    net->AddLiveStream("Lane", 4000000);
+    net->AddLiveStream("Idle", 400000);
+    net->SetLiveStreamSize("Idle", 176, 144);
+    std::vector<uint8_t> noise(640 * 480 * 3);
+    unsigned seed = 11;
+    for (uint8_t& v : noise) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    auto pusher = std::make_unique<Pusher>(*net, "Lane", 640, 480, noise, 20ms);
+    rtsptest::Peer stalled({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"),
+                            "-f", "null", "-"},
+                           tmp.path + "/stalled.txt");
+    rtsptest::Peer udp({"ffmpeg", "-v", "error", "-rtsp_transport", "udp", "-i", rtsptest::Url(port, "/Lane"), "-f",
+                        "null", "-"},
+                       tmp.path + "/udp.txt");
+    // A client that plays over its connection, and one that only asked for a description.
+    RawClient playing(port), described(port);
+    const std::string lane = rtsptest::Url(port, "/Lane");
+    ASSERT_EQ(200, playing.Request("DESCRIBE", lane, "Accept: application/sdp\r\n").status);
+    ASSERT_EQ(200,
+              playing.Request("SETUP", lane + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status);
+    ASSERT_EQ(200, playing.Request("PLAY", lane).status);
+    ASSERT_EQ(200, described.Request("DESCRIBE", rtsptest::Url(port, "/Idle"), "Accept: application/sdp\r\n").status);
+    ASSERT_TRUE(WaitFor([&] { return net->PicturesEncoded() > 5; }, 30s));
+    stalled.Signal(SIGSTOP);
+    // The stalled viewer's socket and queue fill while the others go on.
+    const long before = pusher->pushes.load();
+    ASSERT_TRUE(WaitFor([&] { return pusher->pushes > before + 100; }, 120s));
+
+    pusher.reset();
+    testing::internal::CaptureStderr();
+    net->StopRtspServer();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string::npos, err.find("still held")) << err;
+    net.reset();
+    // Every connection was closed by the stop itself, the stalled one included.
+    EXPECT_TRUE(playing.WaitClosed(30s));
+    EXPECT_TRUE(described.WaitClosed(30s));
+    stalled.Signal(SIGCONT);
+    EXPECT_NE(-1, stalled.Wait(30s)) << "the stalled viewer was left connected";
 }
 
 TEST(RtspServerStart, StreamsAddedBeforeTheServerListensAreIgnored)
