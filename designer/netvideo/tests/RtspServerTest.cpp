@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -69,6 +70,14 @@ std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b)
         px[i + 2] = b;
     }
     return px;
+}
+
+// DESCRIBE, SETUP with the data interleaved on the connection, PLAY: true when all were answered.
+bool PlayOverTcp(RawClient& c, const std::string& url)
+{
+    return c.Request("DESCRIBE", url, "Accept: application/sdp\r\n").status == 200 &&
+           c.Request("SETUP", url + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status == 200 &&
+           c.Request("PLAY", url).status == 200;
 }
 
 RtspSettings Loopback(int port = 0, int retryMs = 60000)
@@ -269,7 +278,7 @@ TEST_F(RtspServer, AnotherPictureWidthRestartsTheEncoderOnce)
     EXPECT_EQ(1u, restarts) << err;
 }
 
-TEST_F(RtspServer, AStalledViewerNeverBlocksThePusher)
+TEST_F(RtspServer, AStalledViewerSlowsNeitherThePusherNorTheOtherViewer)
 {
     net->AddLiveStream("Lane", 4000000);
     // Noise keeps the pictures big, so the stalled viewer's socket and queue fill up.
@@ -277,15 +286,23 @@ TEST_F(RtspServer, AStalledViewerNeverBlocksThePusher)
     unsigned seed = 7;
     for (uint8_t& v : noise) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
     Pusher p(*net, "Lane", 640, 480, noise, 20ms);
-    rtsptest::Peer stalled({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"),
-                            "-f", "null", "-"},
-                           tmp.path + "/stalled.txt");
-    ASSERT_TRUE(WaitFor([&] { return net->PicturesEncoded() > 5; }, 30s));
-    stalled.Signal(SIGSTOP);
-    // Pushes go on at their pace while the viewer reads nothing, long enough for its socket and
-    // the server's queue for it to fill (the server may drop that viewer meanwhile).
-    const long before = p.pushes.load();
-    ASSERT_TRUE(WaitFor([&] { return p.pushes > before + 150; }, 120s)) << p.pushes << " pushes";
+    const std::string url = rtsptest::Url(port, "/Lane");
+    // The stalled viewer plays over its connection and then reads nothing more.
+    RawClient stalled(port), other(port);
+    ASSERT_TRUE(PlayOverTcp(stalled, url));
+    ASSERT_TRUE(PlayOverTcp(other, url));
+    // Pushes go on at their pace, long enough for the stalled viewer's socket and the server's
+    // queue for it to fill (the server may drop that viewer meanwhile).
+    const long stalledAt = p.pushes.load();
+    other.Drain(120s, [&] { return p.pushes > stalledAt + 150; });
+    ASSERT_GT(p.pushes.load(), stalledAt + 150) << "the other viewer's data stopped";
+    // From then on the other viewer still gets nearly every picture pushed.
+    const long from = p.pushes.load();
+    const size_t seen = other.pictureStamps.size();
+    other.Drain(120s, [&] { return p.pushes > from + 250; });
+    const long pushed = p.pushes.load() - from;
+    const long got = static_cast<long>(other.pictureStamps.size() - seen);
+    EXPECT_GE(got, pushed * 3 / 4) << got << " of " << pushed << " pictures reached the other viewer";
     EXPECT_LT(p.longestMs.load(), 2000);
 }
 
@@ -304,13 +321,10 @@ TEST_F(RtspServer, StoppingClosesEveryClientAStalledOneTooAndLetsGoOfEveryMedia)
     rtsptest::Peer udp({"ffmpeg", "-v", "error", "-rtsp_transport", "udp", "-i", rtsptest::Url(port, "/Lane"), "-f",
                         "null", "-"},
                        tmp.path + "/udp.txt");
-    // A client that plays over its connection, and one that only asked for a description.
+    // A client that plays over its connection but stops reading, and one that only asked for a
+    // description.
     RawClient playing(port), described(port);
-    const std::string lane = rtsptest::Url(port, "/Lane");
-    ASSERT_EQ(200, playing.Request("DESCRIBE", lane, "Accept: application/sdp\r\n").status);
-    ASSERT_EQ(200,
-              playing.Request("SETUP", lane + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status);
-    ASSERT_EQ(200, playing.Request("PLAY", lane).status);
+    ASSERT_TRUE(PlayOverTcp(playing, rtsptest::Url(port, "/Lane")));
     ASSERT_EQ(200, described.Request("DESCRIBE", rtsptest::Url(port, "/Idle"), "Accept: application/sdp\r\n").status);
     ASSERT_TRUE(WaitFor([&] { return net->PicturesEncoded() > 5; }, 30s));
     stalled.Signal(SIGSTOP);
@@ -322,7 +336,8 @@ TEST_F(RtspServer, StoppingClosesEveryClientAStalledOneTooAndLetsGoOfEveryMedia)
     testing::internal::CaptureStderr();
     net->StopRtspServer();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::string::npos, err.find("still held")) << err;
+    std::fputs(err.c_str(), stderr);
+    EXPECT_EQ(std::string::npos, err.find("still held"));
     net.reset();
     // Every connection was closed by the stop itself, the stalled one included.
     EXPECT_TRUE(playing.WaitClosed(30s));
