@@ -40,9 +40,10 @@ test-asan:
 	@$(MAKE) --no-print-directory check BUILD=build-asan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=address,undefined -DDORV_BENCH=OFF $(CMAKE_FLAGS)"
 
-# Cases with open ThreadSanitizer findings (RTSP server stop and timestamps, the transit
-# end-to-end run): left out of the CI run until they are fixed, never suppressed.
-TSAN_OPEN ?= ^RtspServer\.|^LiveStreams\.|^TransitsEndToEnd\.
+# Cases left out of the ThreadSanitizer run, never suppressed: the transit end-to-end run (open
+# findings); the stalled-viewer case, whose 50 pictures a second the sanitized server does not
+# deliver even to a lone viewer.
+TSAN_OPEN ?= ^RtspServer\.AStalledViewer|^TransitsEndToEnd\.
 test-tsan:
 	@$(MAKE) --no-print-directory check BUILD=build-tsan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=thread -DDORV_BENCH=OFF $(CMAKE_FLAGS)" \

@@ -32,6 +32,8 @@ public:
         : net_(net), name_(name), w_(w), h_(h), pixels_(std::move(pixels))
     {
         thread_ = std::thread([this, period] {
+            // A steady cadence however long a push takes, as a camera's.
+            auto next = std::chrono::steady_clock::now();
             while (!stop_) {
                 const auto t0 = std::chrono::steady_clock::now();
                 net_.SetLiveStreamSize(name_, w_, h_);
@@ -40,7 +42,9 @@ public:
                 long ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
                 if (ms > longestMs) longestMs = ms;
                 ++pushes;
-                std::this_thread::sleep_for(period);
+                next += period;
+                if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now();
+                std::this_thread::sleep_until(next);
             }
         });
     }
@@ -171,19 +175,19 @@ TEST_F(RtspServer, ATcpAndAUdpClientShareOneEncoder)
     net->AddLiveStream("Lane", 400000);
     Pusher p(*net, "Lane", 320, 240, Solid(320, 240, 255, 255, 255));
     const std::string a = tmp.path + "/tcp.mkv", b = tmp.path + "/udp.mkv";
-    rtsptest::Peer tcp({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"), "-t",
-                        "4", "-c", "copy", "-y", a},
+    rtsptest::Peer tcp({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"),
+                        "-frames:v", "40", "-c", "copy", "-y", a},
                        tmp.path + "/tcp.txt");
-    rtsptest::Peer udp({"ffmpeg", "-v", "error", "-rtsp_transport", "udp", "-i", rtsptest::Url(port, "/Lane"), "-t",
-                        "4", "-c", "copy", "-y", b},
+    rtsptest::Peer udp({"ffmpeg", "-v", "error", "-rtsp_transport", "udp", "-i", rtsptest::Url(port, "/Lane"),
+                        "-frames:v", "40", "-c", "copy", "-y", b},
                        tmp.path + "/udp.txt");
     const long pushesBefore = p.pushes.load();
     EXPECT_EQ(0, tcp.Wait(60s));
     EXPECT_EQ(0, udp.Wait(60s));
     const long pushed = p.pushes.load() - pushesBefore;
-    // About 40 each; fewer on a loaded machine, none if a client were left out.
-    EXPECT_GE(rtsptest::CountFrames(a, tmp.path), 15);
-    EXPECT_GE(rtsptest::CountFrames(b, tmp.path), 15);
+    // 40 each (a lost UDP packet may cost one), none if a client were left out.
+    EXPECT_GE(rtsptest::CountFrames(a, tmp.path), 30);
+    EXPECT_GE(rtsptest::CountFrames(b, tmp.path), 30);
     EXPECT_EQ(1, net->SourcesCreated());
     // One encoding per picture (plus the few grey ones before the first), not one per client.
     EXPECT_LE(net->PicturesEncoded(), pushed + 15);
@@ -281,18 +285,19 @@ TEST_F(RtspServer, AnotherPictureWidthRestartsTheEncoderOnce)
 TEST_F(RtspServer, AStalledViewerSlowsNeitherThePusherNorTheOtherViewer)
 {
     net->AddLiveStream("Lane", 4000000);
-    // Noise keeps the pictures big, so the stalled viewer's socket and queue fill up.
-    std::vector<uint8_t> noise(640 * 480 * 3);
+    // Noise keeps the pictures big, so the stalled viewer's queue fills.
+    std::vector<uint8_t> noise(320 * 240 * 3);
     unsigned seed = 7;
     for (uint8_t& v : noise) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-    Pusher p(*net, "Lane", 640, 480, noise, 20ms);
+    Pusher p(*net, "Lane", 320, 240, noise, 20ms);
     const std::string url = rtsptest::Url(port, "/Lane");
-    // The stalled viewer plays over its connection and then reads nothing more.
-    RawClient stalled(port), other(port);
+    // The stalled viewer plays over its connection and then reads nothing more; its small
+    // receive buffer fills at once.
+    RawClient stalled(port, 4096), other(port);
     ASSERT_TRUE(PlayOverTcp(stalled, url));
     ASSERT_TRUE(PlayOverTcp(other, url));
-    // Pushes go on at their pace, long enough for the stalled viewer's socket and the server's
-    // queue for it to fill (the server may drop that viewer meanwhile).
+    // Pushes go on at their pace, long enough for the server's queue for the stalled viewer to
+    // fill (the server may drop that viewer meanwhile).
     const long stalledAt = p.pushes.load();
     other.Drain(120s, [&] { return p.pushes > stalledAt + 150; });
     ASSERT_GT(p.pushes.load(), stalledAt + 150) << "the other viewer's data stopped";
