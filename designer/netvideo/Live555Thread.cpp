@@ -153,6 +153,7 @@ void Live555Thread::Entry()
         }
         registry_.SetServerRunning(true);
         g_main_loop_run(loop_);
+        std::printf("L555 LOOP END\n");
         {
             std::lock_guard<std::mutex> l(mutex_);
             ready_ = false;
@@ -169,6 +170,8 @@ void Live555Thread::Entry()
         g_object_unref(server);
     }
     g_main_context_pop_thread_default(context_);
+    std::printf("L555 END\n");
+    std::fflush(stdout);
 }
 
 void Live555Thread::CloseEverything(GstRTSPServer* server)
