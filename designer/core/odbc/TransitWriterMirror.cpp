@@ -1,6 +1,7 @@
 // The transit writer's operations for the remote mirror: the site server's pending
 // transits copied to a remote server with their alarms, marked and removed, and the
 // remote plate list mirrored into the site server's Platelist.
+#include "Utf8Text.h"
 #include "SqlTime.h"
 #include "TransitWriter.h"
 #include "platform/Beep.h"
@@ -9,11 +10,7 @@ namespace {
 
 constexpr int kStatementTimeout = 2500;
 
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
+std::string Utf8(const wxString& s) { return ToUtf8(s); }
 
 wxString TrimmedText(const std::string& text) { return wxString::FromUTF8(text).Trim(true); }
 

@@ -2,6 +2,7 @@
 // the plate list read of the mirror, and the retention of old rows.
 #include <cstdio>
 
+#include "Utf8Text.h"
 #include "SqlTime.h"
 #include "TransitWriter.h"
 #include "platform/Beep.h"
@@ -10,11 +11,7 @@ namespace {
 
 constexpr int kStatementTimeout = 2500;
 
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
+std::string Utf8(const wxString& s) { return ToUtf8(s); }
 
 wxString TrimmedText(const std::string& text) { return wxString::FromUTF8(text).Trim(true); }
 

@@ -1,3 +1,4 @@
+#include "Utf8Text.h"
 #include "DBThread.h"
 
 #include <cstdio>
@@ -11,11 +12,7 @@ namespace localuplink {
 
 namespace {
 
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
+std::string Utf8(const wxString& s) { return ToUtf8(s); }
 
 constexpr unsigned kStartPauseMs = 2500;
 constexpr unsigned kPauseMs = 250;

@@ -1,6 +1,7 @@
 // The local copy of the server's plate list: the journal's PLATELIST follows Platelist.
 #include <cstdio>
 
+#include "Utf8Text.h"
 #include "DBThread.h"
 #include "LocalTransitStore.h"
 #include "TwoPassMirror.h"
@@ -11,11 +12,7 @@ namespace localuplink {
 
 namespace {
 
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
+std::string Utf8(const wxString& s) { return ToUtf8(s); }
 
 CppSQLite3Value TimeValue(const wxDateTime& t)
 {

@@ -1,3 +1,4 @@
+#include "Utf8Text.h"
 #include "DBThread.h"
 
 #include <sys/stat.h>
@@ -13,11 +14,7 @@ namespace remotemirror {
 
 namespace {
 
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
+std::string Utf8(const wxString& s) { return ToUtf8(s); }
 
 wxString ConnectionText(const wxString& server, const wxString& database, const wxString& user,
                         const wxString& password)
@@ -37,9 +34,9 @@ RemoteImageTarget MakeRemoteImageTarget(const std::string& remoteFolder, const w
 {
     RemoteImageTarget target;
     const wxDateTime::Tm tm = time.GetTm(wxDateTime::Local);
-    target.dayFolder = JoinPath(remoteFolder, std::string(wxString::Format("%02d_%02d_%04d", tm.mday,
-                                                                           static_cast<int>(tm.mon) + 1, tm.year)
-                                                              .utf8_str()));
+    char day[48];
+    snprintf(day, sizeof day, "%02d_%02d_%04d", tm.mday, static_cast<int>(tm.mon) + 1, tm.year);
+    target.dayFolder = JoinPath(remoteFolder, day);
     // The file's own name, whichever separator the writer used; its case is kept.
     const std::string stored = Utf8(imageFile);
     const size_t cut = stored.find_last_of("/\\");
