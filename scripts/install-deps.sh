@@ -21,9 +21,15 @@ PKGS=(
   unixodbc unixodbc-dev odbc-postgresql
   postgresql postgresql-client
   ffmpeg
+  iproute2
   xvfb xauth x11-utils
   clang libclang-rt-14-dev
 )
+
+# The real ONVIF client of the tests runs on Node.js; a node already installed is kept.
+if ! command -v node >/dev/null 2>&1; then
+  PKGS+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PKGS[@]}"; do
