@@ -17,3 +17,6 @@ bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
 // Creates the folder and its parents (mode 0755); true when it exists afterwards.
 bool MakeDirs(const std::string& path);
+// Folder of the shared object (or program) that holds address: lets a plug-in find the
+// program folder from its own place whatever the current directory.
+std::string ModuleFolder(const void* address);
