@@ -112,3 +112,14 @@ std::string ModuleFolder(const void* address)
     const size_t slash = file.rfind('/');
     return slash == 0 ? std::string("/") : file.substr(0, slash);
 }
+
+std::string PluginProgramFolderOf(const void* addressInPlugin)
+{
+    std::string folder = ModuleFolder(addressInPlugin);
+    for (int up = 0; up < 2; ++up) {
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos || slash == 0) return "/";
+        folder.erase(slash);
+    }
+    return folder;
+}

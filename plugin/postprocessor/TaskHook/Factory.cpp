@@ -4,20 +4,10 @@
 #include "platform/Paths.h"
 
 namespace {
-// The program folder: two levels above this file ("<program>/plugin/postprocessor/").
-std::string ProgramFolderOfPlugin()
-{
-    std::string folder = ModuleFolder(reinterpret_cast<const void*>(&ProgramFolderOfPlugin));
-    for (int up = 0; up < 2; ++up) {
-        const size_t slash = folder.rfind('/');
-        if (slash == std::string::npos || slash == 0) return "/";
-        folder.erase(slash);
-    }
-    return folder;
-}
+void Anchor() {}
 } // namespace
 
 DORV_PLUGIN_EXPORT PostProcessorPlugin* CreateProcessorPlugin()
 {
-    return new (std::nothrow) taskhook::MyProcessor(ProgramFolderOfPlugin());
+    return new (std::nothrow) taskhook::MyProcessor(PluginProgramFolderOf(reinterpret_cast<const void*>(&Anchor)));
 }
