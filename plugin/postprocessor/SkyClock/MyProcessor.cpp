@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "SettingsDlg.h"
+#include "Utf8Text.h"
 
 namespace skyclock {
 
@@ -32,7 +33,7 @@ int MyProcessor::Stop(wxString, int)
 wxString MyProcessor::GetSettings(int)
 {
     const wxString text = WriteSettings(settings_);
-    printf("GPS GETPAR:%s\n", static_cast<const char*>(text.utf8_str()));
+    printf("GPS GETPAR:%s\n", ToUtf8(text).c_str());
     fflush(stdout);
     return text;
 }
@@ -40,7 +41,7 @@ wxString MyProcessor::GetSettings(int)
 int MyProcessor::SetSettings(wxString text)
 {
     if (ReadSettings(text, settings_)) return 1;
-    printf("GPS SETPARS %s\n", static_cast<const char*>(text.utf8_str()));
+    printf("GPS SETPARS %s\n", ToUtf8(text).c_str());
     fflush(stdout);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "MessageIds.h"
+#include "Utf8Text.h"
 
 namespace skyclock {
 
@@ -69,7 +70,7 @@ void SettingsDlg::ReadGrid()
     settings_.port = grid_->GetPropertyValue("COMPORT").GetLong();
     settings_.baudRate = grid_->GetPropertyValue("BAUDRATE").GetLong();
     settings_.period = grid_->GetPropertyValue("SYNCROTIME").GetLong();
-    settings_.device = grid_->GetPropertyValueAsString("DEVICE").utf8_string();
+    settings_.device = ToUtf8(grid_->GetPropertyValueAsString("DEVICE"));
 }
 
 void SettingsDlg::DoLayout()

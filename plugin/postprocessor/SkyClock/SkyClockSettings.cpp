@@ -1,6 +1,7 @@
 #include "SkyClockSettings.h"
 
 #include "TaggedText.h"
+#include "Utf8Text.h"
 
 namespace skyclock {
 
@@ -45,7 +46,7 @@ bool ReadSettings(const wxString& text, SkyClockSettings& s)
     s.port = GetTagInt(text, "COMPORT");
     s.enable = GetTagInt(text, "ENABLE");
     s.baudRate = GetTagInt(text, "BAUDRATE");
-    s.device = GetTagValue(text, "DEVICE").utf8_string();
+    s.device = ToUtf8(GetTagValue(text, "DEVICE"));
     return false;
 }
 

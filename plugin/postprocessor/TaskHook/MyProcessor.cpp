@@ -4,13 +4,14 @@
 
 #include "PlateList.h"
 #include "TaskArguments.h"
+#include "Utf8Text.h"
 #include "platform/Paths.h"
 #include "platform/ProcessRunner.h"
 
 namespace taskhook {
 
 namespace {
-std::string Utf8(const wxString& s) { return s.utf8_string(); }
+std::string Utf8(const wxString& s) { return ToUtf8(s); }
 } // namespace
 
 MyProcessor::MyProcessor(std::string programFolder, Clock& clock)
