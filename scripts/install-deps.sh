@@ -17,7 +17,7 @@ PKGS=(
   libsqlite3-dev sqlite3
   libssl-dev
   libcurl4-openssl-dev
-  libfreexl-dev
+  libfreexl-dev python3-xlwt
   unixodbc unixodbc-dev odbc-postgresql
   postgresql postgresql-client
   ffmpeg
