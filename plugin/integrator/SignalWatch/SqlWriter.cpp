@@ -64,6 +64,7 @@ TransitStoreSwitches SqlWriter::Switches(const wxString& town, const wxString& a
     v.keepFailedImageRows = true;
     v.localPlateLists = false;
     v.dottedStamp = true;
+    v.unreadMatchesAny = true;
     v.insertTransit = [writer](TransitWriter& w, const TransitRecord& t, int a) { return writer->InsertTransit(w, t, a); };
     v.insertAlarm = [writer](TransitWriter& w, const TransitRecord& t, int a) { return writer->InsertAlarm(w, t, a); };
     return v;

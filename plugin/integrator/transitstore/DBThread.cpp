@@ -27,6 +27,7 @@ DBThread::DBThread(const TransitStoreSettings& s, const std::string& localFolder
                            ";Pwd=" + OdbcAttributeValue(Utf8(settings.password)) + ";";
     connectionString = wxString::FromUTF8(cs.data(), cs.size());
     local.SetDottedStamp(settings.switches.dottedStamp);
+    writer.unreadMatchesAny = settings.switches.unreadMatchesAny;
 }
 
 DBThread::~DBThread() { Stop(); }

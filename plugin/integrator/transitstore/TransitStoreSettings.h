@@ -13,6 +13,7 @@ struct TransitStoreSwitches {
     bool keepFailedImageRows = false;   // one connection per image pass; a failed row stays first
     bool localPlateLists = true;        // false: local ALARM 0 without look-ups
     bool dottedStamp = false;           // local STAMP "%Y-%m-%d %H.%M.%S"
+    bool unreadMatchesAny = false;      // list checks: a plate's "_" is a wildcard
     // The server statements of an integrator with rows of its own; empty: the common ones.
     std::function<bool(TransitWriter&, const TransitRecord&, int alarm)> insertTransit;
     std::function<bool(TransitWriter&, const TransitRecord&, int alarm)> insertAlarm;
