@@ -205,9 +205,10 @@ TEST(SavingThread, AHeldWriterBlocksNoCaller)
             }
             return true;
         });
+    // Frames first: a request that finds no frames is dropped.
+    for (long long ms = -200; ms <= 200; ms += 100) saver.AddOcrFrame(FrameAt(ms));
     saver.Run();
     saver.RequestSave(Violation());
-    for (long long ms = -200; ms <= 200; ms += 100) saver.AddOcrFrame(FrameAt(ms));
     entered.get_future().wait();
     // The thread is inside the writer now.
     for (long long ms = 300; ms <= 3000; ms += 100) EXPECT_EQ(saver.AddOcrFrame(FrameAt(ms)), 1);
