@@ -1,6 +1,7 @@
 // The two slots a running lane feeds: frames into the ring and to the saving thread, reads
 // into the tracker and, when a vehicle crossed, the transit.
 #include "MyIntegrator.h"
+#include "Utf8Text.h"
 
 #include <cstdio>
 #include <new>
@@ -13,12 +14,6 @@
 namespace signalwatch {
 
 namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
 
 wxString SummaryTime(const wxDateTime& t)
 {
@@ -66,12 +61,12 @@ int MyIntegrator::ProcessFrame(FrameArgs args)
 
 std::string MyIntegrator::ImageFileName(const wxString& plate, const wxDateTime& captureTime) const
 {
-    const std::string name = Utf8(wxString::Format("%s-%s_%03d.jpg", wxString::FromUTF8(SafeName(Utf8(plate))),
+    const std::string name = ToUtf8(wxString::Format("%s-%s_%03d.jpg", wxString::FromUTF8(SafeName(ToUtf8(plate))),
                                                    captureTime.Format("%d_%m_%Y_%H_%M_%S"),
                                                    captureTime.GetMillisecond()));
     if (imageFolder.empty()) return name;
     std::string folder = imageFolder;
-    if (tracker.settings.useSubfolders) folder = JoinPath(folder, Utf8(wxDateTime::Now().Format("%d_%m_%Y")));
+    if (tracker.settings.useSubfolders) folder = JoinPath(folder, ToUtf8(wxDateTime::Now().Format("%d_%m_%Y")));
     return JoinPath(folder, name);
 }
 
@@ -89,8 +84,8 @@ wxString MyIntegrator::ProcessResult(ResultArgs args)
 
     if (complete) {
         const std::uint32_t since = now - lastReportTick;
-        printf("TRJFOUND %s LASTRES:%s DT:%d %d\n", static_cast<const char*>(decided.utf8_str()),
-               static_cast<const char*>(lastReportedPlate.utf8_str()), static_cast<int>(since), s.timeout);
+        printf("TRJFOUND %s LASTRES:%s DT:%d %d\n", ToUtf8(decided).c_str(),
+               ToUtf8(lastReportedPlate).c_str(), static_cast<int>(since), s.timeout);
         decided.Replace("*", "_");
         if (decided == lastReportedPlate) {
             printf("DISCARD\n");

@@ -1,4 +1,5 @@
 #include "MyIntegrator.h"
+#include "Utf8Text.h"
 
 #include "SqlWriter.h"
 #include "StoreFolders.h"
@@ -72,7 +73,7 @@ int MyIntegrator::Start(PluginStartArgs args)
     if (s.checkBlack < 0 || s.checkBlack > 1) s.checkBlack = 1;
     if (s.laneId < 0) s.laneId = 1;
     if (s.direction < 0 || s.direction > 1) s.direction = 0;
-    imageFolder = ResolveFolder(std::string(s.imageFolder.utf8_str()), programFolder);
+    imageFolder = ResolveFolder(ToUtf8(s.imageFolder), programFolder);
 
     TransitStoreSettings ss;
     ss.server = args.dbServer;

@@ -1,4 +1,5 @@
 #include "SalvaFramesThread.h"
+#include "Utf8Text.h"
 
 #include "BannerImage.h"
 #include "FrameSelection.h"
@@ -8,12 +9,6 @@
 namespace signalwatch {
 
 namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
 
 std::int32_t MsBetween(const wxDateTime& from, const wxDateTime& to)
 {
@@ -189,14 +184,14 @@ void SalvaFramesThread::SaveSequence(Kind kind, const ViolationRecord& request, 
 
     // The day the pictures are saved names the folder, not the day the frames were taken.
     std::string folder = settings.imageFolder;
-    if (settings.useSubfolders) folder = JoinPath(folder, Utf8(wxDateTime::Now().Format("%d_%m_%Y")));
-    const std::string plate = SafeName(Utf8(request.plate));
+    if (settings.useSubfolders) folder = JoinPath(folder, ToUtf8(wxDateTime::Now().Format("%d_%m_%Y")));
+    const std::string plate = SafeName(ToUtf8(request.plate));
     const char* suffix = kind == kScene ? "SCENE" : "OCR";
 
     for (const SaveTarget& t : SelectSaveFrames(times, request.transitTime, pre, post, delay)) {
         const FrameEntry& frame = frames[t.frame];
         if (!DirExists(folder)) MakeDirs(folder);
-        const std::string name = Utf8(wxString::Format("%s-%s_%03d-%02d_%s.jpg", wxString::FromUTF8(plate),
+        const std::string name = ToUtf8(wxString::Format("%s-%s_%03d-%02d_%s.jpg", wxString::FromUTF8(plate),
                                                        frame.captureTime.Format("%d_%m_%Y_%H_%M_%S"),
                                                        frame.captureTime.GetMillisecond(), t.fileIndex, suffix));
         const std::string path = JoinPath(folder, name);

@@ -1,4 +1,5 @@
 #include "SqlWriter.h"
+#include "Utf8Text.h"
 
 #include <memory>
 
@@ -10,12 +11,6 @@ namespace signalwatch {
 namespace {
 
 constexpr int kStatementTimeout = 2500;
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
 
 // Every transit carries its times; an unset one (never expected) is bound as now.
 SqlParam Time(const wxDateTime& t) { return SqlParam::Timestamp(ToSqlTimestamp(t.IsValid() ? t : wxDateTime::UNow())); }
@@ -31,9 +26,9 @@ bool SqlWriter::InsertTransit(TransitWriter& w, const TransitRecord& t, int alar
         "RadarTime, RadarVelocity, SpeedLimit, TrafficLightStatus, IPMachine, Syncro, Note, RedTime, YellowTime, "
         "Town, Address) VALUES (-1, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '127.0.0.1', 0, ' ', ?, ?, ?, ?)",
         kStatementTimeout,
-        {SqlParam::Text(Utf8(t.plate)), SqlParam::Text(Utf8(t.imageFile)), SqlParam::Text(Utf8(t.laneName)),
+        {SqlParam::Text(ToUtf8(t.plate)), SqlParam::Text(ToUtf8(t.imageFile)), SqlParam::Text(ToUtf8(t.laneName)),
          SqlParam::Int(t.placeId), time, SqlParam::Int(alarmType), time, Time(t.redStart), Time(t.yellowStart),
-         SqlParam::Text(Utf8(town_)), SqlParam::Text(Utf8(address_))});
+         SqlParam::Text(ToUtf8(town_)), SqlParam::Text(ToUtf8(address_))});
     if (!ok) {
         fprintf(stderr, "Query error\n");
         PlatformBeep(1500, 250);
@@ -49,9 +44,9 @@ bool SqlWriter::InsertAlarm(TransitWriter& w, const TransitRecord& t, int alarmT
         "INSERT INTO Alarms (IDPlace, Plate, Date, Type, Ack, Speed, SpeedLimit, IPMachine, ImageFile, ToPrint) "
         "VALUES (?, ?, ?, ?, 0, 0, 0, '127.0.0.1', ?, 1)",
         kStatementTimeout,
-        {SqlParam::Int(t.placeId), SqlParam::Text(Utf8(t.plate)),
+        {SqlParam::Int(t.placeId), SqlParam::Text(ToUtf8(t.plate)),
          SqlParam::Timestamp(ToSqlTimestamp(wxDateTime::Now(), false)), SqlParam::Int(alarmType),
-         SqlParam::Text(Utf8(t.imageFile))});
+         SqlParam::Text(ToUtf8(t.imageFile))});
     if (!ok) w.connected = 0;
     return ok;
 }

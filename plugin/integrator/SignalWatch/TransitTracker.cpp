@@ -1,4 +1,5 @@
 #include "TransitTracker.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +132,7 @@ bool TransitTracker::Snapshot(cv::Mat& image, std::uint32_t& tick) const
 
 void TransitTracker::AddRead(const wxString& plate, const cv::Rect& box, int confidence, std::uint32_t t)
 {
-    printf("Add plate %s %d %d %d %d CONF:%d\n", static_cast<const char*>(plate.utf8_str()), box.x, box.y,
+    printf("Add plate %s %d %d %d %d CONF:%d\n", ToUtf8(plate).c_str(), box.x, box.y,
            box.width, box.height, confidence);
     std::lock_guard<std::mutex> lock(trackLock);
     const std::uint32_t now = clock.Tick();

@@ -1,4 +1,5 @@
 #include "ViolationImage.h"
+#include "Utf8Text.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -7,12 +8,6 @@
 namespace signalwatch {
 
 namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
 
 const cv::Scalar kWhite(255, 255, 255);
 
@@ -24,7 +19,7 @@ void DrawLineInBox(cv::Mat& canvas, const wxString& text, int left, int top, int
     const cv::Rect box = cv::Rect(left, top, right - left, bottom - top) & cv::Rect(0, 0, canvas.cols, canvas.rows);
     if (box.empty()) return;
     cv::Mat area = canvas(box);
-    DrawFittedText(area, Utf8(text), kWhite, 0, 0, box.height, box.width);
+    DrawFittedText(area, ToUtf8(text), kWhite, 0, 0, box.height, box.width);
 }
 
 wxString FirstBannerLine(const wxString& plate, const wxDateTime& captureTime, const BannerPlace& place)
