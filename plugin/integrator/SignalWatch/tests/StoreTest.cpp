@@ -78,7 +78,7 @@ protected:
         s.user = wxString::FromUTF8(TestEnv("DORV_TEST_DB_USER"));
         s.password = wxString::FromUTF8(TestEnv("DORV_TEST_DB_PASSWORD"));
         s.laneId = 3;
-        s.switches = SqlWriter::Switches("Città", "Via Roma 1");
+        s.switches = SqlWriter::Switches(wxString::FromUTF8("Città"), "Via Roma 1");
         return s;
     }
     int Count(const std::string& sql, const std::string& plate)

@@ -44,7 +44,7 @@ TEST(ViolationImage, TheBandAndItsTwoLinesLieWhereTheyShould)
 {
     const FrameEntry e = Entry(1000, 1000);
     const cv::Mat source = e.image.clone();
-    const cv::Mat out = DrawViolationImage("AB123CD", e, BannerPlace{"Città", "Via Roma 1"}, kRed, kYellow);
+    const cv::Mat out = DrawViolationImage("AB123CD", e, BannerPlace{wxString::FromUTF8("Città"), "Via Roma 1"}, kRed, kYellow);
     ASSERT_EQ(out.size(), e.image.size());
     EXPECT_EQ(cv::norm(e.image, source, cv::NORM_INF), 0.0) << "the entry's own image changed";
 
