@@ -4,6 +4,7 @@
 #include "FakeControl.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -19,6 +20,7 @@ public:
     {
         rec("GetFrame");
         const FakeScript::State s = FakeScript::Snapshot();
+        if (!s.camThrows.empty()) throw std::runtime_error(s.camThrows);
         if (!running_ || s.camNull) {
             *width = *height = *bpp = 0;
             *frameNumber = number_;

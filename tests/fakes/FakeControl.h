@@ -50,10 +50,16 @@ DORV_FAKE_API void Reset();
 DORV_FAKE_API void SetCameraImage(int width, int height, int bytesPerPixel, const std::vector<std::uint8_t>& pixels);
 DORV_FAKE_API void SetCameraRepeat(int repeat);
 DORV_FAKE_API void SetCameraNull(bool null);                 // GetFrame returns null
+// A plug-in that misbehaves: GetFrame throws std::runtime_error(what) while what is not empty.
+DORV_FAKE_API void SetCameraThrows(const std::string& what);
 
 // LPR: reads returned by every ProcessFrame, and the Start result (1 = scene-only).
 DORV_FAKE_API void SetLprReads(const std::vector<FakeRead>& reads);
 DORV_FAKE_API void SetLprStartResult(int result);
+// ProcessFrame throws std::runtime_error(what) while what is not empty.
+DORV_FAKE_API void SetLprThrows(const std::string& what);
+// While held, ProcessFrame records "Held" and waits until the hold is let go.
+DORV_FAKE_API void SetLprHold(bool hold);
 
 // Trigger: the state every GetTriggerState returns.
 DORV_FAKE_API void SetTriggerState(int state);
@@ -86,8 +92,11 @@ struct FakeScript::State {
     std::shared_ptr<const std::vector<std::uint8_t>> camPixels;   // shared: snapshots stay cheap
     int camRepeat = 0;
     bool camNull = false;
+    std::string camThrows;
     std::vector<FakeRead> lprReads;
     int lprStartResult = 0;
+    std::string lprThrows;
+    bool lprHold = false;
     int triggerState = 1;
     std::string summary = "%PLATE%::%NAME%::%TIME%::%PLATE%.jpg";
     std::string emptySummary;

@@ -1,7 +1,13 @@
 #include "PlateReaderPlugin.h"
 #include <dlfcn.h>
 #include <cstdio>
+#include <unistd.h>
 #include <wx/filename.h>
+#include "platform/RegularFile.h"
+
+namespace {
+const size_t kMaxModelBytes = 64u << 20;   // a character model is well under a megabyte
+}
 
 MyLPR::MyLPR(const PlateReaderIdentity& identity, const LprProfile& profile)
     : engine(profile), identity_(identity) {}
@@ -31,7 +37,10 @@ int MyLPR::Start(LprStartArgs args) {
     engine.templateSet.Read(args.templatesFile, engine.profile.verbose);
     wxString model = FindModel(args.templatesFile);
     if (!model.empty()) {
-        FILE* f = fopen(model.utf8_str(), "rb");
+        // A regular file only, opened without waiting: a FIFO in its place must not hang Start.
+        const int fd = OpenRegularFile(model.utf8_string(), kMaxModelBytes);
+        FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+        if (!f && fd >= 0) close(fd);
         if (f) engine.classifier.Load(f);  // without a model no text is ever read
     }
     engine.widthPercent = 50;
@@ -42,8 +51,26 @@ int MyLPR::Start(LprStartArgs args) {
 }
 
 int MyLPR::ProcessFrame(cv::Mat* image) {
-    engine.ProcessImage(image);
+    // Nothing crosses the plug-in interface but 0: a frame the engine cannot take is not
+    // read, and a failure inside it (an allocation among them) drops the frame.
+    if (!image || image->empty()) return 0;
+    const int channels = image->channels();
+    if (channels != 1 && channels != 3 && channels != 4) return 0;
+    try {
+        engine.ProcessImage(image);
+    } catch (const std::exception& e) {
+        DropFrame(e.what());
+    } catch (...) {
+        DropFrame("unknown exception");
+    }
     return 0;
+}
+
+void MyLPR::DropFrame(const char* what) {
+    engine.ReleaseFrame();
+    engine.ClearResults();
+    if (!failureReported_) std::fprintf(stderr, "%s: frame dropped: %s\n", identity_.type, what);
+    failureReported_ = true;
 }
 
 wxString MyLPR::LprResultInfo(const CandidatoTarga& c, bool templatesOn) {
