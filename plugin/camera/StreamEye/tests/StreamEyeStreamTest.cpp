@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -281,23 +282,20 @@ private:
     {
         std::vector<int> clients;
         std::vector<std::string> pending;
+        std::vector<int> hungUp;
         while (!stop_) {
             std::vector<pollfd> fds{{fd_, POLLIN, 0}};
             for (int c : clients) fds.push_back({c, POLLIN, 0});
             if (poll(fds.data(), fds.size(), 50) <= 0) continue;
-            if (fds[0].revents & POLLIN) {
-                const int c = accept(fd_, nullptr, nullptr);
-                if (c >= 0) {
-                    clients.push_back(c);
-                    pending.emplace_back();
-                    ++accepted;
-                }
-            }
-            for (size_t i = 0; i < clients.size(); ++i) {
-                if (!(fds[i + 1].revents & (POLLIN | POLLHUP))) continue;
+            // Only the clients that were polled: one accepted below has no entry in fds yet.
+            for (size_t i = 0; i + 1 < fds.size(); ++i) {
+                if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 char buf[4096];
                 const ssize_t n = recv(clients[i], buf, sizeof buf, 0);
-                if (n <= 0) continue;
+                if (n <= 0) {   // hung up: closed after this round
+                    hungUp.push_back(clients[i]);
+                    continue;
+                }
                 {
                     std::lock_guard<std::mutex> l(m_);
                     received_.append(buf, static_cast<size_t>(n));
@@ -312,6 +310,21 @@ private:
                     if (at != std::string::npos) cseq = req.substr(at + 6, req.find("\r\n", at) - at - 6);
                     const std::string reply = answer_(req, cseq);
                     send(clients[i], reply.data(), reply.size(), MSG_NOSIGNAL);
+                }
+            }
+            for (int c : hungUp) {
+                const size_t at = static_cast<size_t>(std::find(clients.begin(), clients.end(), c) - clients.begin());
+                close(c);
+                clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(at));
+                pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            hungUp.clear();
+            if (fds[0].revents & POLLIN) {
+                const int c = accept(fd_, nullptr, nullptr);
+                if (c >= 0) {
+                    clients.push_back(c);
+                    pending.emplace_back();
+                    ++accepted;
                 }
             }
         }
