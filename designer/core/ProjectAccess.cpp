@@ -6,6 +6,7 @@
 #include "PasswordVerifier.h"
 #include "Project.h"
 #include "RecordCodec.h"
+#include "Utf8Text.h"
 #include "platform/Paths.h"
 #include "platform/Tick.h"
 
@@ -15,7 +16,7 @@ const std::int32_t kAccessFileVersion = 6;
 
 std::string AccessFilePath(const wxString& startFolder)
 {
-    return JoinPath(std::string(startFolder.utf8_str()), "apar.dat");
+    return JoinPath(ToUtf8(startFolder), "apar.dat");
 }
 
 // The value of "key=value" on its own line, without the line's end; empty when absent.
@@ -57,7 +58,7 @@ int Project::SetDefaultAccess()
 int Project::LoadDesignerSettings()
 {
     DefaultAccessPassword = DORV_DEFAULT_ACCESS_PASSWORD;
-    const std::string path = JoinPath(std::string(startFolder.utf8_str()), kDesignerSettingsFile);
+    const std::string path = JoinPath(ToUtf8(startFolder), kDesignerSettingsFile);
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return 0;

@@ -12,6 +12,15 @@ protected:
         net.registry.SetServerRunning(true);
     }
     static size_t Polls() { return FakeJournal::CallsOf("camera", "GetFrame").size(); }
+    // The start and stop calls, without the frames the grab thread hands on meanwhile.
+    std::vector<std::string> ControlCalls()
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : net.Calls())
+            if (c.rfind("Push ", 0) != 0 && c.rfind("Size ", 0) != 0 && c.rfind("SoapSize ", 0) != 0)
+                out.push_back(c);
+        return out;
+    }
 };
 }
 
@@ -38,7 +47,7 @@ TEST_F(CameraRunControlTest, ServicesFollowThePortAndTheDiscoveryFlag)
         cam.bitrate = 900;
         cam.sampling = 1;
         EXPECT_EQ(0, CameraStart(cam, &mainWindow));
-        EXPECT_EQ(c.startCalls, net.Calls());
+        EXPECT_EQ(c.startCalls, ControlCalls());
         EXPECT_EQ(c.soap, net.liveSoap.load());
         EXPECT_EQ(c.responders, net.liveDiscovery.load());
         EXPECT_EQ(c.soap ? 1 : 0, net.registry.HasLiveStream("Cam1"));
@@ -63,7 +72,7 @@ TEST_F(CameraRunControlTest, ServicesFollowThePortAndTheDiscoveryFlag)
         // The stream is removed by name even when none was registered.
         std::vector<std::string> stopCalls = {"Remove Cam1"};
         if (c.soap) stopCalls.push_back("SoapStop Cam1");
-        EXPECT_EQ(stopCalls, net.Calls());
+        EXPECT_EQ(stopCalls, ControlCalls());
         // The plug-in is the caller's to stop; nobody polls it any more.
         const std::vector<std::string> after = FakeJournal::Ops("camera");
         EXPECT_EQ(after.end(), std::find(after.begin(), after.end(), "Stop"));
@@ -103,7 +112,7 @@ TEST_F(CameraRunControlTest, StartStopStartMakesNewThreadsAndRegistersTheStreamA
     net.ClearCalls();
     FakeJournal::Clear();
     CameraStart(cam, &mainWindow);
-    EXPECT_EQ((std::vector<std::string>{"Soap Cam1 8702 500", "Add Cam1 500"}), net.Calls());
+    EXPECT_EQ((std::vector<std::string>{"Soap Cam1 8702 500", "Add Cam1 500"}), ControlCalls());
     EXPECT_EQ(1, net.registry.HasLiveStream("Cam1"));
     EXPECT_EQ(1, net.liveSoap.load());
     ASSERT_NE(nullptr, cam.grabThread);
@@ -114,7 +123,7 @@ TEST_F(CameraRunControlTest, StartStopStartMakesNewThreadsAndRegistersTheStreamA
     FakeJournal::Clear();
     net.ClearCalls();
     TheProject.StopCameras();
-    EXPECT_EQ((std::vector<std::string>{"Remove Cam1", "SoapStop Cam1"}), net.Calls());
+    EXPECT_EQ((std::vector<std::string>{"Remove Cam1", "SoapStop Cam1"}), ControlCalls());
     EXPECT_EQ(nullptr, cam.grabThread);
     EXPECT_EQ(0, cam.sampling);
     const std::vector<std::string> ops = FakeJournal::Ops("camera");

@@ -3,15 +3,10 @@
 #include <cstdio>
 
 #include "ConnectionString.h"
+#include "Utf8Text.h"
 #include "platform/CppSQLite3.h"
 
 namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
 
 constexpr int kPerCycle = 4;
 constexpr unsigned kPauseMs = 50;
@@ -21,10 +16,10 @@ constexpr unsigned kPauseMs = 50;
 DBThread::DBThread(const TransitStoreSettings& s, const std::string& localFolder, Clock& c)
     : settings(s), clock(c), local(localFolder)
 {
-    const std::string cs = "Driver={SQL Server};Server=" + OdbcAttributeValue(Utf8(settings.server)) +
-                           ";Trusted_Connection=no;Database=" + OdbcAttributeValue(Utf8(settings.database)) +
-                           ";Uid=" + OdbcAttributeValue(Utf8(settings.user)) +
-                           ";Pwd=" + OdbcAttributeValue(Utf8(settings.password)) + ";";
+    const std::string cs = "Driver={SQL Server};Server=" + OdbcAttributeValue(ToUtf8(settings.server)) +
+                           ";Trusted_Connection=no;Database=" + OdbcAttributeValue(ToUtf8(settings.database)) +
+                           ";Uid=" + OdbcAttributeValue(ToUtf8(settings.user)) +
+                           ";Pwd=" + OdbcAttributeValue(ToUtf8(settings.password)) + ";";
     connectionString = wxString::FromUTF8(cs.data(), cs.size());
 }
 
@@ -97,7 +92,7 @@ void DBThread::RunCycle()
         }
         if (!StoreLocal(item.transit, item.syncro)) {
             // Kept at the head for a local retry next cycle; its server part is done.
-            fprintf(stderr, "Transit %s kept for a local retry\n", Utf8(item.transit.plate).c_str());
+            fprintf(stderr, "Transit %s kept for a local retry\n", ToUtf8(item.transit.plate).c_str());
             break;
         }
         {
