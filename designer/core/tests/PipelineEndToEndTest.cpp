@@ -121,6 +121,9 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     // OpenCV would start a pool of workers of its own, as many as the load lets it, and keep
     // them: without it every thread counted after the close is one of ours.
     cv::setNumThreads(0);
+    // A sanitizer's own helper thread starts with the first thread a program makes: one
+    // started and joined here brings it in before the count.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
 
     WriteProjectFiles();
