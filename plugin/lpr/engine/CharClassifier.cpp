@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 #include "ImageHelpers.h"
+#include "platform/RegularFile.h"
 
 namespace {
+const size_t kMaxModelBytes = 64u << 20;   // a character model is well under a megabyte
 
 int ColumnInt(const char* line, size_t len, size_t from) {
     int v = 0;
@@ -169,8 +172,20 @@ void CharClassifier::Bounds(int c, double* lower, double* upper) const {
     }
 }
 
+int CharClassifier::Load(const std::string& path) {
+    // A regular file only, opened without waiting: a FIFO in its place must not hang a start.
+    const int fd = OpenRegularFile(path, kMaxModelBytes);
+    if (fd < 0) return -1;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return -1;
+    }
+    return Load(f);  // closes the file
+}
+
 int CharClassifier::Classify(const unsigned char* const* rows, int height, int width,
-                             OcrAlternative* alternatives, int* boxSize) {
+                             OcrAlternative* alternatives, int* boxSize, int threshold, int maxAlternatives) {
     if (numProto == 0) return -4;
     GlyphParams gp{trim, aspect, widening, glyphRows, glyphCols};
     int bh = 0, bw = 0;
@@ -207,7 +222,7 @@ int CharClassifier::Classify(const unsigned char* const* rows, int height, int w
         if (classDist[c] == 0) *rel = 100;
         else *rel = RoundHalfAway(100.0 * (double)bestD / (double)classDist[c]);
     };
-    threshold1 = threshold2 = 10;
+    threshold1 = threshold2 = threshold;
     int bestConf = 0, bestRel = 0;
     score(bestLabel, 100.0, &bestConf, &bestRel);
     if (bestConf < threshold1 || bestRel < threshold2) return 0;
@@ -237,7 +252,7 @@ int CharClassifier::Classify(const unsigned char* const* rows, int height, int w
         if (a.relScore != b.relScore) return a.relScore > b.relScore;
         return a.confidence > b.confidence;
     });
-    int n = (int)std::min<size_t>(list.size(), 10);
+    int n = (int)std::min<size_t>(list.size(), (size_t)std::max(maxAlternatives, 0));
     for (int i = 0; i < n; i++) alternatives[i] = list[i];
     if (boxSize) { boxSize[0] = bh; boxSize[1] = bw; }
     return n;
