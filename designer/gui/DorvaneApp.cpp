@@ -11,6 +11,7 @@
 #include "platform/Heap.h"
 #include "platform/Paths.h"
 #include "platform/Signals.h"
+#include "platform/SystemClock.h"
 
 DorvaneApp::DorvaneApp() = default;
 DorvaneApp::~DorvaneApp() = default;
@@ -25,6 +26,8 @@ bool DorvaneApp::OnInit()
     SetAppName("DorvaneClient");
     IgnoreSigpipe();
     KeepFrameBuffersInHeap();
+    // Only the program itself may set the system clock (SkyClock); tests and tools never do.
+    ArmSystemClockSetter();
 
     std::vector<wxString> args;
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
