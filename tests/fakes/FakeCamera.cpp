@@ -3,6 +3,7 @@
 #include "TaggedText.h"
 #include "FakeControl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -75,6 +76,12 @@ private:
     }
     void Fill(const FakeScript::State& s)
     {
+        if (s.camSequence && !s.camSequence->empty() && s.camWidth > 0 && s.camHeight > 0) {
+            w_ = s.camWidth; h_ = s.camHeight; bpp_ = s.camBpp;
+            const size_t k = std::min(static_cast<size_t>(number_ > 0 ? number_ - 1 : 0), s.camSequence->size() - 1);
+            frame_ = (*s.camSequence)[k];
+            return;
+        }
         if (s.camPixels && s.camWidth > 0 && s.camHeight > 0) {
             w_ = s.camWidth; h_ = s.camHeight; bpp_ = s.camBpp;
             frame_ = *s.camPixels;

@@ -108,6 +108,17 @@ void SetCameraImage(int width, int height, int bytesPerPixel, const std::vector<
     s.camHeight = height;
     s.camBpp = bytesPerPixel;
     s.camPixels = std::make_shared<const std::vector<std::uint8_t>>(pixels);
+    s.camSequence.reset();
+}
+void SetCameraSequence(int width, int height, int bytesPerPixel, const std::vector<std::vector<std::uint8_t>>& images)
+{
+    std::lock_guard<std::mutex> g(Lock());
+    auto& s = StateRef();
+    s.camWidth = width;
+    s.camHeight = height;
+    s.camBpp = bytesPerPixel;
+    s.camPixels.reset();
+    s.camSequence = std::make_shared<const std::vector<std::vector<std::uint8_t>>>(images);
 }
 void SetCameraRepeat(int repeat) { std::lock_guard<std::mutex> g(Lock()); StateRef().camRepeat = repeat; }
 void SetCameraNull(bool null) { std::lock_guard<std::mutex> g(Lock()); StateRef().camNull = null; }

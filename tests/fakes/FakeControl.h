@@ -49,6 +49,10 @@ DORV_FAKE_API void Reset();
 // number that many extra times.
 DORV_FAKE_API void SetCameraImage(int width, int height, int bytesPerPixel, const std::vector<std::uint8_t>& pixels);
 DORV_FAKE_API void SetCameraRepeat(int repeat);
+// A moving scene: frame number k shows image k - 1 of the sequence, the last one held once
+// the sequence has been shown. Replaces a single image.
+DORV_FAKE_API void SetCameraSequence(int width, int height, int bytesPerPixel,
+                                     const std::vector<std::vector<std::uint8_t>>& images);
 DORV_FAKE_API void SetCameraNull(bool null);                 // GetFrame returns null
 
 // LPR: reads returned by every ProcessFrame, and the Start result (1 = scene-only).
@@ -84,6 +88,7 @@ DORV_FAKE_API State Snapshot();
 struct FakeScript::State {
     int camWidth = 0, camHeight = 0, camBpp = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> camPixels;   // shared: snapshots stay cheap
+    std::shared_ptr<const std::vector<std::vector<std::uint8_t>>> camSequence;
     int camRepeat = 0;
     bool camNull = false;
     std::vector<FakeRead> lprReads;

@@ -48,6 +48,8 @@ public:
 
     ODBCConnection conn;
     int connected = 0;
+    // In the list checks with a tolerance, a plate's "_" (a character not read) matches any.
+    bool unreadMatchesAny = false;
 
 private:
     wxString databaseName;

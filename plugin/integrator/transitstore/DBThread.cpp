@@ -21,6 +21,8 @@ DBThread::DBThread(const TransitStoreSettings& s, const std::string& localFolder
                            ";Uid=" + OdbcAttributeValue(ToUtf8(settings.user)) +
                            ";Pwd=" + OdbcAttributeValue(ToUtf8(settings.password)) + ";";
     connectionString = wxString::FromUTF8(cs.data(), cs.size());
+    local.SetDottedStamp(settings.switches.dottedStamp);
+    writer.unreadMatchesAny = settings.switches.unreadMatchesAny;
 }
 
 DBThread::~DBThread() { Stop(); }
@@ -76,7 +78,8 @@ void DBThread::RunCycle()
 {
     clock.SleepMs(kPauseMs);
 
-    for (int handled = 0; handled < kPerCycle && !ShouldStop(); ++handled) {
+    const bool drain = settings.switches.drainQueueEachCycle;
+    for (int handled = 0; (drain || handled < kPerCycle) && !ShouldStop(); ++handled) {
         QueuedTransit item;
         {
             std::lock_guard<std::mutex> lock(transitMutex);
@@ -84,7 +87,14 @@ void DBThread::RunCycle()
             item = transits.front();   // stays at the head while it is written
         }
         if (!item.serverDone) {
-            item.syncro = WriteToServer(item.transit);
+            try {
+                item.syncro = WriteToServer(item.transit);
+            } catch (const ODBCException&) {
+                // The wrapper logged where; the transit goes to the journal unsynchronised.
+                fprintf(stderr, "Transit %s: database driver fault\n", ToUtf8(item.transit.plate).c_str());
+                writer.Disconnect();
+                item.syncro = 0;
+            }
             item.serverDone = true;
             std::lock_guard<std::mutex> lock(transitMutex);
             transits.front().serverDone = true;
@@ -102,6 +112,10 @@ void DBThread::RunCycle()
         clock.SleepMs(kPauseMs);
     }
 
+    if (settings.switches.keepFailedImageRows) {
+        ImagePass();
+        return;
+    }
     for (int handled = 0; handled < kPerCycle && !ShouldStop(); ++handled) {
         TransitImageRow row;
         {
@@ -109,7 +123,11 @@ void DBThread::RunCycle()
             if (images.empty()) break;
             row = images.front();
         }
-        WriteImage(row);
+        try {
+            WriteImage(row);
+        } catch (const ODBCException&) {
+            writer.Disconnect();
+        }
         std::lock_guard<std::mutex> lock(imageMutex);
         images.pop_front();   // written or not
     }
@@ -140,16 +158,52 @@ int DBThread::WriteToServer(const TransitRecord& t)
             writer.Disconnect();
             return 0;
         }
-        writer.InsertAlarm(t.placeId, t.plate, alarm, t.imageFile, t.laneName, t.laneId);
+        if (settings.switches.insertAlarm)
+            settings.switches.insertAlarm(writer, t, alarm);
+        else
+            writer.InsertAlarm(t.placeId, t.plate, alarm, t.imageFile, t.laneName, t.laneId);
     }
     int syncro = 0;
     if (writer.IsConnected()) {
-        if (writer.InsertTransit(t, alarm)) syncro = 1;
+        const bool ok = settings.switches.insertTransit ? settings.switches.insertTransit(writer, t, alarm)
+                                                       : writer.InsertTransit(t, alarm);
+        if (ok) syncro = 1;
     } else {
         fprintf(stderr, "Cannot add transit, db not connected\n");
     }
     writer.Disconnect();
     return syncro;
+}
+
+void DBThread::ImagePass()
+{
+    // Written from a copy, so that adding rows never waits for the database; only this
+    // thread removes rows, from the front.
+    std::deque<TransitImageRow> pending;
+    {
+        std::lock_guard<std::mutex> lock(imageMutex);
+        pending = images;
+    }
+    if (pending.empty()) return;
+    if (!UseServer()) {
+        std::lock_guard<std::mutex> lock(imageMutex);
+        images.erase(images.begin(), images.begin() + static_cast<std::ptrdiff_t>(pending.size()));
+        return;
+    }
+    try {
+        if (!writer.Connect(connectionString, settings.database)) {
+            fprintf(stderr, "Image rows kept: SQL DB not reachable\n");
+        }
+        for (const TransitImageRow& row : pending) {
+            if (!writer.IsConnected() || ShouldStop()) break;
+            if (!writer.InsertImage(row)) break;   // stays first for the next cycle
+            std::lock_guard<std::mutex> lock(imageMutex);
+            images.pop_front();
+        }
+    } catch (const ODBCException&) {
+        fprintf(stderr, "Image rows kept: database driver fault\n");
+    }
+    writer.Disconnect();
 }
 
 void DBThread::WriteImage(const TransitImageRow& row)
@@ -172,6 +226,7 @@ int DBThread::CheckLocalPlateList(const TransitRecord& transit, int list, int to
 int DBThread::LocalAlarm(const TransitRecord& t) const
 {
     int alarm = 0;
+    if (!settings.switches.localPlateLists) return 0;
     if (settings.checkWhitelist) {
         const int r = CheckLocalPlateList(t, 0, settings.whitelistTolerance);
         if (r == 0) alarm = settings.notWhitelistedCode;

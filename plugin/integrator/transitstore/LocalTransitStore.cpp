@@ -23,10 +23,10 @@ bool ParseLocalStamp(const std::string& text, wxDateTime& t)
     return ParseSqlDateTime(s, t);
 }
 
-std::string FormatLocalStamp(const wxDateTime& t)
+std::string FormatLocalStamp(const wxDateTime& t, bool dotted)
 {
     if (!t.IsValid()) return std::string();
-    return ToUtf8(t.Format("%Y-%m-%d %H:%M:%S", wxDateTime::Local));
+    return ToUtf8(t.Format(dotted ? "%Y-%m-%d %H.%M.%S" : "%Y-%m-%d %H:%M:%S", wxDateTime::Local));
 }
 
 LocalTransitStore::LocalTransitStore(const std::string& folder, int busyTimeoutMs)
@@ -107,7 +107,7 @@ void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
         for (const LocalTransitRow& r : rows) {
             const TransitRecord& t = r.transit;
             db.execDML(kInsert, {CppSQLite3Value::Text(ToUtf8(t.plate)), CppSQLite3Value::Text(ToUtf8(t.imageFile)),
-                                 CppSQLite3Value::Text(FormatLocalStamp(t.transitTime)),
+                                 CppSQLite3Value::Text(FormatLocalStamp(t.transitTime, dottedStamp_)),
                                  CppSQLite3Value::Int(t.placeId), CppSQLite3Value::Int(r.laneId),
                                  CppSQLite3Value::Text(ToUtf8(t.laneName)), CppSQLite3Value::Int(t.direction),
                                  CppSQLite3Value::Int(r.syncro), CppSQLite3Value::Int(r.alarm),

@@ -24,6 +24,8 @@ public:
     explicit LocalTransitStore(const std::string& folder, int busyTimeoutMs = 60000);
     const std::string& Path() const { return path_; }
     void SetBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
+    // STAMP with dots between hour, minute and second (the uplink reads both forms).
+    void SetDottedStamp(bool dotted) { dottedStamp_ = dotted; }
 
     // Creates the file with both tables when missing (and missing tables in an existing one).
     static void CreateTables(CppSQLite3DB& db);
@@ -44,8 +46,9 @@ public:
 private:
     std::string path_;
     int busyTimeoutMs_;
+    bool dottedStamp_ = false;
 };
 
 // "2030-01-01 00:00:00" or "2030-01-01 00.00.00" (the older writers' form).
 bool ParseLocalStamp(const std::string& text, wxDateTime& t);
-std::string FormatLocalStamp(const wxDateTime& t);
+std::string FormatLocalStamp(const wxDateTime& t, bool dotted = false);

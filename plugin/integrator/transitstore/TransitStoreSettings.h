@@ -1,6 +1,23 @@
 #pragma once
 // How an integrator configures its transit store; set before the store thread runs.
+#include <functional>
 #include <wx/string.h>
+
+#include "TransitRecords.h"
+
+class TransitWriter;
+
+// How one integrator's store differs from the common one.
+struct TransitStoreSwitches {
+    bool drainQueueEachCycle = false;   // every queued transit per cycle (else four)
+    bool keepFailedImageRows = false;   // one connection per image pass; a failed row stays first
+    bool localPlateLists = true;        // false: local ALARM 0 without look-ups
+    bool dottedStamp = false;           // local STAMP "%Y-%m-%d %H.%M.%S"
+    bool unreadMatchesAny = false;      // list checks: a plate's "_" is a wildcard
+    // The server statements of an integrator with rows of its own; empty: the common ones.
+    std::function<bool(TransitWriter&, const TransitRecord&, int alarm)> insertTransit;
+    std::function<bool(TransitWriter&, const TransitRecord&, int alarm)> insertAlarm;
+};
 
 struct TransitStoreSettings {
     wxString server;              // SQL Server is used only when longer than 4 characters
@@ -16,4 +33,5 @@ struct TransitStoreSettings {
     int blacklistedCode = 4;
     int expiredCode = 2;
     int learningMinutes = 0;      // white-list learning on the server; 0 = off
+    TransitStoreSwitches switches;
 };
