@@ -13,7 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "CameraSampling.h"
+#include "CameraRunControl.h"
 #include "FakeControl.h"
 #include "IntegratorPlugin.h"
 #include "MessageIds.h"
@@ -248,7 +248,8 @@ TEST_F(SignalWatchEndToEnd, ACarCrossingOnRedIsDecidedSavedAndStored)
     // Each position held for about 20 polls of the grab thread: every one reaches the lane.
     FakeScript::SetCameraSequence(kFrameW, kFrameH, 3, DrivingUp());
     FakeScript::SetCameraRepeat(20);
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
     ASSERT_TRUE(WaitFor([&] { return !mainWindow.Results().empty(); })) << "no crossing reported";
     // The pictures around it and the rows follow on their own threads.
     ASSERT_TRUE(WaitFor([&] {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -20,6 +21,7 @@ public:
     {
         rec("GetFrame");
         const FakeScript::State s = FakeScript::Snapshot();
+        if (!s.camThrows.empty()) throw std::runtime_error(s.camThrows);
         if (!running_ || s.camNull) {
             *width = *height = *bpp = 0;
             *frameNumber = number_;

@@ -124,6 +124,9 @@ void SetCameraRepeat(int repeat) { std::lock_guard<std::mutex> g(Lock()); StateR
 void SetCameraNull(bool null) { std::lock_guard<std::mutex> g(Lock()); StateRef().camNull = null; }
 void SetLprReads(const std::vector<FakeRead>& reads) { std::lock_guard<std::mutex> g(Lock()); StateRef().lprReads = reads; }
 void SetLprStartResult(int result) { std::lock_guard<std::mutex> g(Lock()); StateRef().lprStartResult = result; }
+void SetLprThrows(const std::string& what) { std::lock_guard<std::mutex> g(Lock()); StateRef().lprThrows = what; }
+void SetLprHold(bool hold) { std::lock_guard<std::mutex> g(Lock()); StateRef().lprHold = hold; }
+void SetCameraThrows(const std::string& what) { std::lock_guard<std::mutex> g(Lock()); StateRef().camThrows = what; }
 void SetTriggerState(int state) { std::lock_guard<std::mutex> g(Lock()); StateRef().triggerState = state; }
 void SetIntegratorSummary(const std::string& summary, const std::string& emptySummary)
 {

@@ -11,3 +11,11 @@ std::string OdbcAttributeValue(const std::string& value)
     out.push_back('}');
     return out;
 }
+
+std::string SqlServerConnectionString(const std::string& server, const std::string& database,
+                                      const std::string& user, const std::string& password)
+{
+    return "Driver={SQL Server};Server=" + OdbcAttributeValue(server) + ";Trusted_Connection=no;Database=" +
+           OdbcAttributeValue(database) + ";Uid=" + OdbcAttributeValue(user) + ";Pwd=" + OdbcAttributeValue(password) +
+           ";";
+}

@@ -4,3 +4,8 @@
 #include <string>
 
 std::string OdbcAttributeValue(const std::string& value);
+
+// "Driver={SQL Server};Server=%s;Trusted_Connection=no;Database=%s;Uid=%s;Pwd=%s;" with
+// each value passed through OdbcAttributeValue; no port is added to the server.
+std::string SqlServerConnectionString(const std::string& server, const std::string& database,
+                                      const std::string& user, const std::string& password);
