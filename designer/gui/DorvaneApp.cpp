@@ -7,6 +7,7 @@
 #include "NetVideo.h"
 #include "Project.h"
 #include "StartMode.h"
+#include "StartOptions.h"
 #include "UiPrompts.h"
 #include "Utf8Text.h"
 #include "platform/Heap.h"
@@ -56,6 +57,7 @@ bool DorvaneApp::OnInit()
     InstallPromptsLog();
     frame = new MyFrame(mode, Services());
     frame->Show(true);
+    ApplyStartOptions(*frame, shell.projects, StartOptionsFromArgs(args));
     return true;
 }
 
