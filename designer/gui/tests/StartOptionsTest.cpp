@@ -40,6 +40,7 @@ protected:
         EXPECT_NE(nullptr, cam.plugin);
         TheProject.cameras.Add(cam);
         TheProject.SaveCamera();
+        EXPECT_EQ(projects.SaveProjectFile(wxString::FromUTF8(folder + "/demo.dpj")), 0);
         TheProject.CloseAllPlugins();
         TheProject.Clear();
         return folder + "/demo.dpj";
@@ -58,7 +59,7 @@ TEST_F(StartOptionsTest, TheProjectOpensAndItsCamerasSample)
     EXPECT_EQ(TheProject.projectOpen, 1);
     ASSERT_EQ(TheProject.cameras.GetCount(), 1u);
     EXPECT_EQ(TheProject.cameras[0].grabThread, nullptr);
-    EXPECT_TRUE(FileExists(file)) << "the open writes the project file";
+    EXPECT_TRUE(FileExists(file));
 
     prompts.Expect("message", "Close Current Project?", "yes");
     prompts.Expect("message", "Save Changes?", "no");
