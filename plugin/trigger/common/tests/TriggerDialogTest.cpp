@@ -180,6 +180,14 @@ wxPoint At(const PictureRect& r, int px, int py)
     return wxPoint(r.left + r.width * px / 1000, r.top + r.height * py / 1000);
 }
 
+// The per mille a click at a corner's pixel gives (the pixel is the corner truncated).
+wxString Wire(const char* key, const PictureRect& r, int px, bool x)
+{
+    const wxPoint p = At(r, x ? px : 0, x ? 0 : px);
+    const int v = x ? (p.x - r.left) * 1000 / r.width : (p.y - r.top) * 1000 / r.height;
+    return wxString::Format("<%s>%d<\\%s>", key, v, key);
+}
+
 void Mouse(wxWindow* view, wxEventType type, const wxPoint& p)
 {
     wxMouseEvent ev(type);
@@ -188,16 +196,18 @@ void Mouse(wxWindow* view, wxEventType type, const wxPoint& p)
     view->GetEventHandler()->ProcessEvent(ev);
 }
 
-// Draws the four corners (per mille of the crop) and answers "Add detection area?".
+// Draws the four corners (per mille of the crop), moving the mouse to each before its
+// click, and answers "Add detection area?", which the fourth click asks.
 void DrawArea(wxDialog& dlg, const PictureRect& shown, const int corners[4][2], int answer)
 {
     wxWindow* view = View(dlg);
     Mouse(view, wxEVT_LEFT_UP, At(shown, corners[0][0], corners[0][1]));
-    for (int i = 1; i < 4; ++i) {
+    for (int i = 1; i < 3; ++i) {
         Mouse(view, wxEVT_MOTION, At(shown, corners[i][0], corners[i][1]));
         Mouse(view, wxEVT_LEFT_UP, At(shown, corners[i][0], corners[i][1]));
     }
-    wxTEST_DIALOG(Mouse(view, wxEVT_LEFT_UP, At(shown, corners[0][0], corners[0][1])),
+    Mouse(view, wxEVT_MOTION, At(shown, corners[3][0], corners[3][1]));
+    wxTEST_DIALOG(Mouse(view, wxEVT_LEFT_UP, At(shown, corners[3][0], corners[3][1])),
                   wxExpectModal<wxMessageDialog>(answer).Describe("Add detection area?"));
 }
 
@@ -331,7 +341,7 @@ protected:
     // folders (their prototypes live as long as the process) before anything is counted.
     void Warm(TriggerPlugin* t)
     {
-        ShowSettings(t, *pane, "", {[](wxDialog& d) {
+        ShowSettings(t, *pane, Project(""), {[](wxDialog& d) {
                          CloseAnswering(d, wxID_NO);
                          return true;
                      }});
@@ -469,8 +479,8 @@ TEST_F(TriggerDialog, PhaseGateSamplesTheCameraDrawsTheAreaAndShowsTheLamps)
     EXPECT_TRUE(Contains(s, "<MINYELLOW>35<\\MINYELLOW>"));
     EXPECT_TRUE(Contains(s, "<MAXRED>-1<\\MAXRED>"));
     EXPECT_TRUE(Contains(s, "<ROIDEF>1<\\ROIDEF>"));
-    EXPECT_TRUE(Contains(s, "<WIRE02X>950<\\WIRE02X>"));
-    EXPECT_TRUE(Contains(s, "<WIRE03Y>750<\\WIRE03Y>"));
+    EXPECT_TRUE(s.Contains(Wire("WIRE02X", shown, 950, true))) << s;
+    EXPECT_TRUE(s.Contains(Wire("WIRE03Y", shown, 750, false))) << s;
     // The board was started with id -1 only to list its pins, and let go.
     ASSERT_FALSE(FakeJournal::CallsOf("board", "Start").empty());
     EXPECT_EQ(FakeJournal::CallsOf("board", "Start")[0].args, "Lights -1");
@@ -515,7 +525,8 @@ TEST_F(TriggerDialog, ClosingWithNoKeepsTheSavedAreaAndUpdateSavesIt)
         },
         [&](wxDialog& d) { return pane->requests >= 2; },
         [&](wxDialog& d) {
-            DrawArea(d, Shown(d, 320, 240), kArea, wxID_YES);
+            shown = Shown(d, 320, 240);
+            DrawArea(d, shown, kArea, wxID_YES);
             Press(d, ID_UPDATE);
             CloseAnswering(d, wxID_NO);
             return true;
@@ -523,7 +534,7 @@ TEST_F(TriggerDialog, ClosingWithNoKeepsTheSavedAreaAndUpdateSavesIt)
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(Contains(t->GetSettings(0), "<ROIDEF>1<\\ROIDEF>"));
-    EXPECT_TRUE(Contains(t->GetSettings(0), "<WIRE01Y>250<\\WIRE01Y>"));
+    EXPECT_TRUE(t->GetSettings(0).Contains(Wire("WIRE01Y", shown, 250, false)));
     ExpectReleased();
 
     // Yes on closing applies the grid, the minimum yellow time too; No to a new area leaves none.
@@ -589,6 +600,7 @@ TEST_F(TriggerDialog, DriftSenseSamplesDrawsAndIgnoresThePins)
     t->Start("", 1);
     pane->answer = "<BOARD><NAME>Lights<\\NAME><PIN><ID>0<\\ID><VALUE>1<\\VALUE><\\PIN><\\BOARD>";
     Warm(t);
+    PictureRect shown;
     const int result = ShowSettings(t, *pane, Project(""), {
         [&](wxDialog& d) {
             wxPropertyGrid* g = Grid(d);
@@ -604,7 +616,8 @@ TEST_F(TriggerDialog, DriftSenseSamplesDrawsAndIgnoresThePins)
         },
         [&](wxDialog& d) { return pane->requests >= 2; },
         [&](wxDialog& d) {
-            DrawArea(d, Shown(d, 320, 240), kArea, wxID_YES);
+            shown = Shown(d, 320, 240);
+            DrawArea(d, shown, kArea, wxID_YES);
             return true;
         },
         // The fake camera's square moves each frame: the level output follows.
@@ -622,7 +635,7 @@ TEST_F(TriggerDialog, DriftSenseSamplesDrawsAndIgnoresThePins)
     EXPECT_TRUE(Contains(s, "<MOTPERS>1<\\MOTPERS>"));
     EXPECT_TRUE(Contains(s, "<MOTSENS>100<\\MOTSENS>"));
     EXPECT_TRUE(Contains(s, "<ROIDEF>1<\\ROIDEF>"));
-    EXPECT_TRUE(Contains(s, "<WIRE04X>50<\\WIRE04X>"));
+    EXPECT_TRUE(s.Contains(Wire("WIRE04X", shown, 50, true))) << s;
     ExpectReleased();
     t->Stop("DriftSense", 0);
     delete t;
