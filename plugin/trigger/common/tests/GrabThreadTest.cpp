@@ -98,7 +98,7 @@ Frame Filled(int w, int h, int bpp, int number, unsigned char value)
     return f;
 }
 
-class GrabThreadTest : public ::testing::Test {
+class TriggerGrabThread : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { wx_ = std::make_unique<wxInitializer>(); }
     static void TearDownTestSuite() { wx_.reset(); }
@@ -148,11 +148,11 @@ protected:
     std::vector<cv::Size> measured;   // written by the thread only while it runs
     bool sameAsView = false;
 };
-std::unique_ptr<wxInitializer> GrabThreadTest::wx_;
+std::unique_ptr<wxInitializer> TriggerGrabThread::wx_;
 
 }  // namespace
 
-TEST_F(GrabThreadTest, TheWholeBoxIsCutToSidesOfMultiplesOfFour)
+TEST_F(TriggerGrabThread, TheWholeBoxIsCutToSidesOfMultiplesOfFour)
 {
     camera.Add(Filled(1000, 500, 3, 1, 90));
     camera.Add(Filled(1002, 502, 3, 2, 90));
@@ -168,7 +168,7 @@ TEST_F(GrabThreadTest, TheWholeBoxIsCutToSidesOfMultiplesOfFour)
     EXPECT_EQ(Crop().type(), CV_8UC3);
 }
 
-TEST_F(GrabThreadTest, ABoxWithSwappedCornersIsCutFromTheSmaller)
+TEST_F(TriggerGrabThread, ABoxWithSwappedCornersIsCutFromTheSmaller)
 {
     Frame f = Filled(400, 200, 3, 1, 0);
     // Mark the pixel at (100, 50), the box's top-left corner.
@@ -182,7 +182,7 @@ TEST_F(GrabThreadTest, ABoxWithSwappedCornersIsCutFromTheSmaller)
     EXPECT_EQ(crop.at<cv::Vec3b>(0, 0)[0], 255);
 }
 
-TEST_F(GrabThreadTest, GreyAndPackedYuvAndFourByteFramesBecomeRgb)
+TEST_F(TriggerGrabThread, GreyAndPackedYuvAndFourByteFramesBecomeRgb)
 {
     camera.Add(Filled(8, 8, 1, 1, 77));
     auto t = Start();
@@ -218,7 +218,7 @@ TEST_F(GrabThreadTest, GreyAndPackedYuvAndFourByteFramesBecomeRgb)
     EXPECT_EQ(crop.at<cv::Vec3b>(3, 3), cv::Vec3b(10, 20, 30));
 }
 
-TEST_F(GrabThreadTest, UnusableFramesAreSkippedWithoutANotice)
+TEST_F(TriggerGrabThread, UnusableFramesAreSkippedWithoutANotice)
 {
     camera.Add(Filled(16, 16, 5, 1, 1));    // no conversion for 5 bytes a pixel
     camera.Add(Frame{16, 16, 3, 2, {}});    // a null frame with a size
@@ -233,7 +233,7 @@ TEST_F(GrabThreadTest, UnusableFramesAreSkippedWithoutANotice)
     EXPECT_EQ(camera.endGrabs(), camera.getFrames());   // every cycle ends its grab
 }
 
-TEST_F(GrabThreadTest, ARepeatedFrameIsHandledAgainAndNoDialogGetsNoNotice)
+TEST_F(TriggerGrabThread, ARepeatedFrameIsHandledAgainAndNoDialogGetsNoNotice)
 {
     camera.Add(Filled(16, 16, 3, 7, 1));
     camera.Add(Filled(16, 16, 3, 7, 2));
@@ -245,7 +245,7 @@ TEST_F(GrabThreadTest, ARepeatedFrameIsHandledAgainAndNoDialogGetsNoNotice)
     EXPECT_EQ(sink.notices.load(), 0);
 }
 
-TEST_F(GrabThreadTest, PausedPullsNoFrameAndStopsWhenAsked)
+TEST_F(TriggerGrabThread, PausedPullsNoFrameAndStopsWhenAsked)
 {
     auto t = Start();
     WaitPolls(2);
@@ -270,7 +270,7 @@ TEST_F(GrabThreadTest, PausedPullsNoFrameAndStopsWhenAsked)
     EXPECT_EQ(sink.notices.load(), 1);
 }
 
-TEST_F(GrabThreadTest, AThreadWithoutCameraEndsAtOnce)
+TEST_F(TriggerGrabThread, AThreadWithoutCameraEndsAtOnce)
 {
     GrabThread t("None", nullptr, LaneBoxPerMille{}, record, nullptr, clock);
     t.Run();
