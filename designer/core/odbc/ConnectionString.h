@@ -4,3 +4,7 @@
 #include <string>
 
 std::string OdbcAttributeValue(const std::string& value);
+
+// The connection string as it may be printed: every Pwd (or Password) attribute written
+// with its name and "=" but without its value, brace-quoted values included.
+std::string ConnectionStringWithoutPassword(const std::string& connectionString);

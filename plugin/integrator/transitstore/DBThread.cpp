@@ -4,6 +4,7 @@
 
 #include "ConnectionString.h"
 #include "platform/CppSQLite3.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void DBThread::Stop()
 
 int DBThread::AddTransit(TransitRecord transit)
 {
+    if (Edge()) fprintf(stderr, "Add transit %s to the db queue\n", Utf8(transit.plate).c_str());
     std::lock_guard<std::mutex> lock(transitMutex);
     transits.push_back(QueuedTransit{std::move(transit), false, 0});
     return 0;
@@ -72,6 +74,8 @@ size_t DBThread::QueuedImages() const
 void DBThread::Entry()
 {
     writer.connected = 0;
+    if (settings.variant == StoreVariant::Vega)
+        fprintf(stderr, "DBCONNATION STRING %s\n", ConnectionStringWithoutPassword(Utf8(connectionString)).c_str());
     local.EnsureFile();
     while (!ShouldStop()) RunCycle();
     JournalRest();
@@ -122,6 +126,7 @@ void DBThread::RunCycle()
 
 int DBThread::WriteToServer(const TransitRecord& t)
 {
+    if (Edge()) return WriteShortToServer(t);
     if (!UseServer()) return 0;
     if (!writer.Connect(connectionString, settings.database)) {
         fprintf(stderr, "Dorvintegrator: warning, SQL DB not reachable\n");
@@ -149,6 +154,10 @@ int DBThread::WriteToServer(const TransitRecord& t)
     }
     int syncro = 0;
     if (writer.IsConnected()) {
+        if (settings.variant == StoreVariant::Vega) {
+            printf("QUERY:%s\n", TransitWriter::InsertTransitStatement());
+            fflush(stdout);
+        }
         if (writer.InsertTransit(t, alarm)) syncro = 1;
     } else {
         fprintf(stderr, "Cannot add transit, db not connected\n");
@@ -157,9 +166,56 @@ int DBThread::WriteToServer(const TransitRecord& t)
     return syncro;
 }
 
+int DBThread::WriteShortToServer(const TransitRecord& t)
+{
+    fprintf(stderr, "Add transit %s to SQL database\n", Utf8(t.plate).c_str());
+    if (!UseServer()) {
+        fprintf(stderr, "Database not defined\n");
+        return 0;
+    }
+    if (!writer.Connect(connectionString, settings.database)) {
+        fprintf(stderr, "Dorvintegrator: warning, SQL DB not reachable\n");
+        writer.Disconnect();
+        return 0;
+    }
+    int w = 1;
+    if (settings.checkWhitelist) w = writer.CheckWhitelist(t.plate, settings.whitelistTolerance);
+    bool b = false;
+    if (writer.IsConnected() && settings.checkBlacklist) b = writer.CheckBlacklist(t.plate, settings.blacklistTolerance);
+    int alarm = 0;
+    if (settings.checkWhitelist) {
+        if (w == 0) alarm = settings.notWhitelistedCode;
+        else if (w == 2) alarm = settings.expiredCode;
+    }
+    if (settings.checkBlacklist && b) alarm = settings.blacklistedCode;
+    if (alarm > 0 && writer.IsConnected()) writer.InsertAlarm(t.placeId, t.plate, alarm, t.imageFile);
+    fprintf(stderr, "DORVINTEGRATOR: add %s to database - Image:%s - Alarm: %d - CONNECTED:%d\n",
+            Utf8(t.plate).c_str(), Utf8(t.imageFile).c_str(), alarm, writer.IsConnected() ? 1 : 0);
+    int syncro = 0;
+    if (writer.IsConnected()) {
+        if (writer.InsertShortTransit(t, alarm)) syncro = 1;
+    } else {
+        fprintf(stderr, "Cannot add transit, db error\n");
+    }
+    writer.Disconnect();
+    return syncro;
+}
+
 void DBThread::WriteImage(const TransitImageRow& row)
 {
     if (!UseServer()) return;
+    if (Edge()) {
+        if (writer.Connect(connectionString, settings.database)) {
+            fprintf(stderr, "Add image %s %s %s\n", Utf8(row.plate).c_str(), Utf8(row.imagePath).c_str(),
+                    row.readTime.IsValid() ? Utf8(row.readTime.Format("%d-%m%Y %H:%M:%S")).c_str() : "");
+            writer.InsertImage(row);
+            if (!writer.IsConnected()) fprintf(stderr, "Warning, cannot write to db\n");
+        } else {
+            fprintf(stderr, "Dorvintegrator: warning, SQL DB not reachable\n");
+        }
+        writer.Disconnect();
+        return;
+    }
     if (writer.Connect(connectionString, settings.database)) {
         writer.InsertImage(row);
         if (!writer.IsConnected()) fprintf(stderr, "Warning, cannot write to db\n");
@@ -171,7 +227,7 @@ void DBThread::WriteImage(const TransitImageRow& row)
 
 int DBThread::CheckLocalPlateList(const TransitRecord& transit, int list, int tolerance) const
 {
-    return local.CheckPlateList(transit.plate, list, tolerance);
+    return local.CheckPlateList(transit.plate, list, tolerance, !Edge());
 }
 
 int DBThread::LocalAlarm(const TransitRecord& t) const
@@ -194,11 +250,14 @@ bool DBThread::StoreLocal(const TransitRecord& transit, int syncro)
 
 bool DBThread::InsertLocalTransit(const TransitRecord& transit, int alarmCode, int syncro)
 {
+    if (settings.variant == StoreVariant::Vega && FileExists(local.Path())) fprintf(stderr, "SQLLITE INSERT A TRANSITO\n");
     try {
-        local.Insert({LocalTransitRow{transit, settings.laneId, alarmCode, syncro}});
+        local.Insert({LocalTransitRow{transit, settings.laneId, alarmCode, syncro}}, Edge());
         return true;
     } catch (const CppSQLite3Exception& e) {
-        if (e.isBusy())
+        if (e.isBusy() && settings.variant != StoreVariant::Standard) {
+            // These stores print nothing for a lock; the row is kept for a retry all the same.
+        } else if (e.isBusy())
             printf("ERROR -- The database file is locked. LOCAL QUERY: %s\n", LocalTransitStore::InsertStatement());
         else
             fprintf(stderr, "Local transit not written (%s): %s\n", local.Path().c_str(), e.errorMessage());
@@ -224,7 +283,7 @@ void DBThread::JournalRest()
     for (const QueuedTransit& q : rest)
         rows.push_back(LocalTransitRow{q.transit, settings.laneId, LocalAlarm(q.transit), q.serverDone ? q.syncro : 0});
     try {
-        local.Insert(rows);
+        local.Insert(rows, Edge());
     } catch (const CppSQLite3Exception& e) {
         fprintf(stderr, "%zu queued transits not journalled at stop (%s): %s\n", rows.size(), local.Path().c_str(),
                 e.errorMessage());

@@ -63,6 +63,8 @@ private:
     bool ShouldStop() const { return stopRequested.load(); }
     bool UseServer() const { return settings.server.length() > 4; }
     int WriteToServer(const TransitRecord& transit);   // the syncro value
+    int WriteShortToServer(const TransitRecord& transit);
+    bool Edge() const { return settings.variant == StoreVariant::Edge; }
     void WriteImage(const TransitImageRow& row);
     int LocalAlarm(const TransitRecord& transit) const;
     void JournalRest();

@@ -19,7 +19,17 @@ const char kInsert[] =
     "INSERT INTO TRANSITS (PLATE, IMGFILE, STAMP, PLACEID, LANEID, LANENAME, DIRECTION, SYNCRO, ALARM, "
     "SYNCROSOCKET, IDCOUNTRY, ISOCOUNTRY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)";
 
+const char kShortInsert[] =
+    "INSERT INTO TRANSITS (PLATE, IMGFILE, STAMP, PLACEID, LANEID, LANENAME, DIRECTION, SYNCRO, ALARM, "
+    "SYNCROSOCKET) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)";
+
 } // namespace
+
+std::string FormatDottedStamp(const wxDateTime& t)
+{
+    if (!t.IsValid()) return std::string();
+    return Utf8(t.Format("%Y-%m-%d %H.%M.%S", wxDateTime::Local));
+}
 
 bool ParseLocalStamp(const std::string& text, wxDateTime& t)
 {
@@ -62,7 +72,7 @@ bool LocalTransitStore::EnsureFile() const
     }
 }
 
-int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int tolerance) const
+int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int tolerance, bool dottedStop) const
 {
     try {
         if (!FileExists(path_)) {
@@ -90,7 +100,9 @@ int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int toler
         if (q.eof()) return 0;
         if (list == 1) return 1;
         wxDateTime stop;
-        if (q.fieldIsNull(3) || !ParseLocalStamp(q.getStringField(3), stop)) return 2;
+        if (q.fieldIsNull(3)) return 2;
+        const std::string stopText = q.getStringField(3);
+        if (!(dottedStop ? ParseLocalStamp(stopText, stop) : ParseSqlDateTime(stopText, stop))) return 2;
         wxDateTime now = wxDateTime::Now();
         now.SetMillisecond(0);
         return now.IsEarlierThan(stop) ? 1 : 2;
@@ -100,7 +112,7 @@ int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int toler
     }
 }
 
-void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
+void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows, bool shortForm) const
 {
     if (rows.empty()) return;
     CppSQLite3DB db;
@@ -111,6 +123,15 @@ void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
     try {
         for (const LocalTransitRow& r : rows) {
             const TransitRecord& t = r.transit;
+            if (shortForm) {
+                db.execDML(kShortInsert,
+                           {CppSQLite3Value::Text(Utf8(t.plate)), CppSQLite3Value::Text(Utf8(t.imageFile)),
+                            CppSQLite3Value::Text(FormatDottedStamp(t.transitTime)), CppSQLite3Value::Int(t.placeId),
+                            CppSQLite3Value::Int(r.laneId), CppSQLite3Value::Text(Utf8(t.laneName)),
+                            CppSQLite3Value::Int(t.direction), CppSQLite3Value::Int(r.syncro),
+                            CppSQLite3Value::Int(r.alarm)});
+                continue;
+            }
             db.execDML(kInsert, {CppSQLite3Value::Text(Utf8(t.plate)), CppSQLite3Value::Text(Utf8(t.imageFile)),
                                  CppSQLite3Value::Text(FormatLocalStamp(t.transitTime)),
                                  CppSQLite3Value::Int(t.placeId), CppSQLite3Value::Int(r.laneId),

@@ -33,11 +33,14 @@ public:
     // 0 not found, 1 found (white list: in force), 2 white-listed but ended (or an end that
     // cannot be read). list: 1 black list, 0 white list. A look-up that cannot run (no
     // file, no table, locked) is printed and counts as not found; it never creates the file.
-    int CheckPlateList(const wxString& plate, int list, int tolerance) const;
+    // dottedStop: a white-list end written "2030-01-01 00.00.00" is read too (the older
+    // store reads only the colon form; anything it cannot read counts as ended).
+    int CheckPlateList(const wxString& plate, int list, int tolerance, bool dottedStop = true) const;
 
     // Writes the rows in one transaction, creating the file when missing. Throws
     // CppSQLite3Exception when they cannot be written (nothing is then written).
-    void Insert(const std::vector<LocalTransitRow>& rows) const;
+    // shortForm: the older store's rows, without country and with a dotted STAMP.
+    void Insert(const std::vector<LocalTransitRow>& rows, bool shortForm = false) const;
 
     static const char* InsertStatement();
 
@@ -49,3 +52,5 @@ private:
 // "2030-01-01 00:00:00" or "2030-01-01 00.00.00" (the older writers' form).
 bool ParseLocalStamp(const std::string& text, wxDateTime& t);
 std::string FormatLocalStamp(const wxDateTime& t);
+// "2024-03-05 14.07.09": the older store's STAMP.
+std::string FormatDottedStamp(const wxDateTime& t);

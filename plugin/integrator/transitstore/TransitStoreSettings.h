@@ -2,6 +2,12 @@
 // How an integrator configures its transit store; set before the store thread runs.
 #include <wx/string.h>
 
+// Which integrator's store: the full one, the older seven-field one of the edge reads (no
+// learning, no country, direction or plate box on the server, dotted local STAMP, more
+// console lines), or the full one with the connection string, local inserts and transit
+// statements printed.
+enum class StoreVariant { Standard, Edge, Vega };
+
 struct TransitStoreSettings {
     wxString server;              // SQL Server is used only when longer than 4 characters
     wxString database;
@@ -16,4 +22,5 @@ struct TransitStoreSettings {
     int blacklistedCode = 4;
     int expiredCode = 2;
     int learningMinutes = 0;      // white-list learning on the server; 0 = off
+    StoreVariant variant = StoreVariant::Standard;
 };
