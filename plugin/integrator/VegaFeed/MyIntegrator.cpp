@@ -1,7 +1,6 @@
 #include "MyIntegrator.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <wx/log.h>
 #include <wx/window.h>
 
@@ -144,7 +143,7 @@ wxString MyIntegrator::ProcessResult(ResultArgs)
     std::string path;
     if (!folder.empty()) {
         if (settings.useSubfolders) folder = JoinPath(folder, Utf8(readTime.Format("%Y-%m-%d")));
-        if (!DirExists(folder)) mkdir(folder.c_str(), 0777);
+        if (!DirExists(folder)) MakeDirs(folder);
         const std::string id = SafeName(VegaImageId(Utf8(imageId), Utf8(plate), Utf8(date), Utf8(time)));
         path = JoinPath(folder, id + ".jpg");
         if (!PathIsUnder(folder, path)) path.clear();

@@ -1,7 +1,6 @@
 #include "SceneFrames.h"
 
 #include <new>
-#include <sys/stat.h>
 
 #include "DBThread.h"
 #include "FrameStamp.h"
@@ -146,7 +145,7 @@ void SceneRecorder::SaveSceneFrames(const PendingSceneSave& save, const SceneSet
         SelectSceneFrames(times, save.readTime, s.preFrames, s.postFrames, s.framesDelay);
     if (targets.empty()) return;
     const std::string folder = DayFolder(s);
-    if (!DirExists(folder)) mkdir(folder.c_str(), 0777);
+    if (!DirExists(folder)) MakeDirs(folder);
     int position = 0;
     for (const SceneTarget& t : targets) {
         const std::string file = ScenePictureName(s, folder, save.plate, save.readTime, t.imageNumber);
