@@ -40,9 +40,9 @@ test-asan:
 	@$(MAKE) --no-print-directory check BUILD=build-asan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=address,undefined -DDORV_BENCH=OFF $(CMAKE_FLAGS)"
 
-# Cases with open ThreadSanitizer findings (RTSP server stop and timestamps, the transit
-# end-to-end run): left out of the CI run until they are fixed, never suppressed.
-TSAN_OPEN ?= ^RtspServer\.|^LiveStreams\.|^TransitsEndToEnd\.
+# Cases with open ThreadSanitizer findings (RTSP server stop and timestamps): left out of
+# the CI run until they are fixed, never suppressed.
+TSAN_OPEN ?= ^RtspServer\.|^LiveStreams\.
 test-tsan:
 	@$(MAKE) --no-print-directory check BUILD=build-tsan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=thread -DDORV_BENCH=OFF $(CMAKE_FLAGS)" \

@@ -52,6 +52,10 @@ INI
 
 export ODBCSYSINI="$work/odbc"
 export ODBCINI="$work/odbc/odbc.ini"
+# Without it psqlODBC derives the client encoding by calling setlocale(LC_CTYPE, "") on every
+# connect, which frees the locale name other threads (HarfBuzz in the picture banner) read.
+# The wide functions exchange UTF-8 with the server either way.
+export PGCLIENTENCODING=UTF8
 export DORV_TEST_DB_SERVER=127.0.0.1
 export DORV_TEST_DB_PORT="$port"
 # The designer's connection strings name no port ("Server=host,1433"): psqlODBC then

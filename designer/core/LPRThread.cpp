@@ -5,6 +5,7 @@
 #include "LPRPlugin.h"
 #include "LaneStep.h"
 #include "Project.h"
+#include "Utf8Text.h"
 #include "platform/Paths.h"
 #include "platform/Tick.h"
 
@@ -62,7 +63,7 @@ void LPRThread::Entry()
     args.minCharHeight = settings_.minCharHeight;
     args.maxCharHeight = settings_.maxCharHeight;
     args.templatesFile = wxString::FromUTF8(
-        JoinPath(std::string(TheProject.projectFolder.utf8_str()), "templates.xml").c_str());
+        JoinPath(ToUtf8(TheProject.projectFolder), "templates.xml").c_str());
     args.useTemplate = wxString::Format("%d", lane->UseTemplate);
     if (plugin->Start(args) == 1) sceneOnly_ = true;
 

@@ -12,6 +12,7 @@
 #include "Project.h"
 #include "StreamPacing.h"
 #include "TriggerPlugin.h"
+#include "Utf8Text.h"
 #include "platform/Tick.h"
 
 std::mutex& TriggerCallLock(TriggerPlugin* trigger)
@@ -114,7 +115,7 @@ void LaneStep::Process(LPRPackage& p)
         const int avg = ReadAverage(r.plate, r.score);
         if (!ReadAccepted(r.plate, avg)) continue;
         if (L && L->CreateLogs)
-            WriteLPRLog(std::string(TheProject.startFolder.utf8_str()), L->name, r.plate, r.charHeight, r.info,
+            WriteLPRLog(ToUtf8(TheProject.startFolder), L->name, r.plate, r.charHeight, r.info,
                         wxDateTime::Now());
         LPRResult out;
         out.box[0] = r.rect[0] + wx0;

@@ -11,11 +11,10 @@
 #include "LPRPlugin.h"
 #include "PostProcessorPlugin.h"
 #include "TriggerPlugin.h"
+#include "Utf8Text.h"
 #include "platform/Paths.h"
 
 namespace {
-
-std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
 
 // Everything after the last '.', or nothing.
 std::string Extension(const std::string& name)
@@ -62,7 +61,7 @@ template <class T>
 wxString PluginManager<T>::GetPluginFolder() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return wxString::FromUTF8(JoinPath(JoinPath(Utf8(programFolder_), "plugin"), kind_.folder));
+    return wxString::FromUTF8(JoinPath(JoinPath(ToUtf8(programFolder_), "plugin"), kind_.folder));
 }
 
 template <class T>
@@ -89,7 +88,7 @@ T* PluginManager<T>::LoadAndCreate(const std::string& path) const
 template <class T>
 int PluginManager<T>::Scan()
 {
-    std::string folder = Utf8(GetPluginFolder());
+    std::string folder = ToUtf8(GetPluginFolder());
     DIR* dir = opendir(folder.c_str());
     if (!dir) {
         wxLogWarning(wxGetTranslation(kind_.missingFolderWarning));
@@ -134,7 +133,7 @@ T* PluginManager<T>::Create(const wxString& type)
     // project file cannot point anywhere else.
     if (!IsPlainTypeName(type) || !IsKnownType(type))
         return nullptr;
-    return LoadAndCreate(JoinPath(Utf8(GetPluginFolder()), Utf8(type) + ".so"));
+    return LoadAndCreate(JoinPath(ToUtf8(GetPluginFolder()), ToUtf8(type) + ".so"));
 }
 
 template <class T>

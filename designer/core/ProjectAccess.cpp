@@ -3,6 +3,7 @@
 #include "PasswordVerifier.h"
 #include "Project.h"
 #include "RecordCodec.h"
+#include "Utf8Text.h"
 #include "platform/Paths.h"
 #include "platform/Tick.h"
 
@@ -12,7 +13,7 @@ const std::int32_t kAccessFileVersion = 6;
 
 std::string AccessFilePath(const wxString& startFolder)
 {
-    return JoinPath(std::string(startFolder.utf8_str()), "apar.dat");
+    return JoinPath(ToUtf8(startFolder), "apar.dat");
 }
 
 }  // namespace

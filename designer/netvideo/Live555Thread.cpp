@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "StreamPath.h"
+#include "Utf8Text.h"
 
 namespace {
 // appsrc takes one access unit per buffer; 300000 bytes waiting at most, the newest dropped.
@@ -267,7 +268,7 @@ void Live555Thread::OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia*
     GstElement* appsrc = gst_bin_get_by_name_recurse_up(GST_BIN(bin), "src");
     gst_object_unref(bin);
     if (!appsrc) return;
-    auto source = std::make_shared<MyDeviceSource>(std::string(name->utf8_str()), appsrc,
+    auto source = std::make_shared<MyDeviceSource>(ToUtf8(*name), appsrc,
                                                    gst_rtsp_media_get_stream(media, 0), width, height, bitrate,
                                                    &self->counters_);
     gst_object_unref(appsrc);

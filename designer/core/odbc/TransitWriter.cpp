@@ -4,24 +4,19 @@
 
 #include "PlateCondition.h"
 #include "SqlTime.h"
+#include "Utf8Text.h"
 #include "platform/Beep.h"
 
 namespace {
 
 constexpr int kStatementTimeout = 2500;
 
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
 // " AND (<condition>)" for the plate, with its parameters appended.
 std::string PlateCondition(const wxString& plate, int tolerance, SqlParams& params)
 {
     const std::vector<std::string> patterns = PlateLikePatterns(plate, tolerance);
     if (patterns.empty()) {
-        params.push_back(SqlParam::Text(Utf8(plate)));
+        params.push_back(SqlParam::Text(ToUtf8(plate)));
         return " AND Plate = ?";
     }
     std::string sql = " AND (";
@@ -51,7 +46,7 @@ int TransitWriter::Connect(const wxString& connectionString, const wxString& dat
     conn.AllocHandles();
     connected = 0;
     conn.SetConnectionTimeout(5);
-    if (!conn.DriverConnect(Utf8(connectionString))) {
+    if (!conn.DriverConnect(ToUtf8(connectionString))) {
         PlatformBeep(1550, 250);
         conn.FreeHandles();
         return 0;
@@ -80,7 +75,7 @@ int TransitWriter::QueryImages(const wxString& plate, const wxDateTime& time, wx
     // Whole seconds, as the stored look-up always worked.
     const wxTimeSpan margin = wxTimeSpan::Milliseconds(10000);
     const SqlParams params = {
-        SqlParam::Text(Utf8(plate)),
+        SqlParam::Text(ToUtf8(plate)),
         SqlParam::Timestamp(ToSqlTimestamp(time - margin, false)),
         SqlParam::Timestamp(ToSqlTimestamp(time + margin, false)),
     };
@@ -168,7 +163,7 @@ bool TransitWriter::LearnWhitelist(const wxString& plate, int minutes)
         ODBCQuery q(conn);
         q.AllocStatement();
         if (q.Execute("SELECT ID FROM Platelist WHERE Blacklist = 0 AND Plate = ? ORDER BY ID",
-                      {SqlParam::Text(Utf8(plate))}) &&
+                      {SqlParam::Text(ToUtf8(plate))}) &&
             !q.IsEOF()) {
             if (!q.GetInt(0, &id)) return false;
         }
@@ -181,7 +176,7 @@ bool TransitWriter::LearnWhitelist(const wxString& plate, int minutes)
         ok = conn.Execute("INSERT INTO Platelist (Plate, AuthorizationStart, AuthorizationStop, Blacklist) "
                           "VALUES (?, ?, ?, 0)",
                           kStatementTimeout,
-                          {SqlParam::Text(Utf8(plate)), SqlParam::Timestamp(ToSqlTimestamp(start)),
+                          {SqlParam::Text(ToUtf8(plate)), SqlParam::Timestamp(ToSqlTimestamp(start)),
                            SqlParam::Timestamp(ToSqlTimestamp(stop))});
     } else {
         ok = conn.Execute("UPDATE Platelist SET AuthorizationStart = ?, AuthorizationStop = ? WHERE ID = ?",
@@ -218,9 +213,9 @@ bool TransitWriter::InsertTransit(const TransitRecord& t, int alarmCode)
     const SqlParam time = SqlParam::Timestamp(ToSqlTimestamp(t.transitTime));
     const bool ok = conn.Execute(
         kInsertTransit, kStatementTimeout,
-        {SqlParam::Text(Utf8(t.plate)), SqlParam::Text(Utf8(t.imageFile)), SqlParam::Text(Utf8(t.laneName)),
+        {SqlParam::Text(ToUtf8(t.plate)), SqlParam::Text(ToUtf8(t.imageFile)), SqlParam::Text(ToUtf8(t.laneName)),
          SqlParam::Int(t.placeId), time, SqlParam::Int(alarmCode), time, time, time, SqlParam::Int(t.countryId),
-         SqlParam::Text(Utf8(t.isoCountry)), SqlParam::Int(t.direction), SqlParam::Int(t.roiX),
+         SqlParam::Text(ToUtf8(t.isoCountry)), SqlParam::Int(t.direction), SqlParam::Int(t.roiX),
          SqlParam::Int(t.roiY), SqlParam::Int(t.roiWidth), SqlParam::Int(t.roiHeight)});
     if (!ok) {
         PlatformBeep(1500, 250);
@@ -234,8 +229,8 @@ bool TransitWriter::InsertShortTransit(const TransitRecord& t, int alarmCode)
     if (!connected) return false;
     const SqlParam time = SqlParam::Timestamp(ToSqlTimestamp(t.transitTime));
     const bool ok = conn.Execute(kInsertShortTransit, kStatementTimeout,
-                                 {SqlParam::Text(Utf8(t.plate)), SqlParam::Text(Utf8(t.imageFile)),
-                                  SqlParam::Text(Utf8(t.laneName)), SqlParam::Int(t.placeId), time,
+                                 {SqlParam::Text(ToUtf8(t.plate)), SqlParam::Text(ToUtf8(t.imageFile)),
+                                  SqlParam::Text(ToUtf8(t.laneName)), SqlParam::Int(t.placeId), time,
                                   SqlParam::Int(alarmCode), time, time, time});
     if (!ok) {
         PlatformBeep(1500, 250);
@@ -252,9 +247,9 @@ bool TransitWriter::InsertAlarm(int placeId, const wxString& plate, int alarmCod
         "INSERT INTO Alarms (IDPlace, Plate, Date, Type, Ack, Speed, SpeedLimit, IPMachine, ImageFile, ToPrint, "
         "Lane, IDLane) VALUES (?, ?, ?, ?, 0, 0, 0, '127.0.0.1', ?, 1, ?, ?)",
         kStatementTimeout,
-        {SqlParam::Int(placeId), SqlParam::Text(Utf8(plate)),
+        {SqlParam::Int(placeId), SqlParam::Text(ToUtf8(plate)),
          SqlParam::Timestamp(ToSqlTimestamp(wxDateTime::Now(), false)), SqlParam::Int(alarmCode),
-         SqlParam::Text(Utf8(imageFile)), SqlParam::Text(Utf8(laneName)), SqlParam::Int(laneId)});
+         SqlParam::Text(ToUtf8(imageFile)), SqlParam::Text(ToUtf8(laneName)), SqlParam::Int(laneId)});
     if (!ok) connected = 0;
     return ok;
 }
@@ -266,9 +261,9 @@ bool TransitWriter::InsertAlarm(int placeId, const wxString& plate, int alarmCod
         "INSERT INTO Alarms (IDPlace, Plate, Date, Type, Ack, Speed, SpeedLimit, IPMachine, ImageFile, ToPrint) "
         "VALUES (?, ?, ?, ?, 0, 0, 0, '127.0.0.1', ?, 1)",
         kStatementTimeout,
-        {SqlParam::Int(placeId), SqlParam::Text(Utf8(plate)),
+        {SqlParam::Int(placeId), SqlParam::Text(ToUtf8(plate)),
          SqlParam::Timestamp(ToSqlTimestamp(wxDateTime::Now(), false)), SqlParam::Int(alarmCode),
-         SqlParam::Text(Utf8(imageFile))});
+         SqlParam::Text(ToUtf8(imageFile))});
     if (!ok) connected = 0;
     return ok;
 }
@@ -280,7 +275,7 @@ bool TransitWriter::InsertImage(const TransitImageRow& r)
         "INSERT INTO Images (ImgPath, Plate, TimeOCR, TimeImg, DTimeRed, DTimeYellow, IDSite, PosImage, SceneImg) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
         kStatementTimeout,
-        {SqlParam::Text(Utf8(r.imagePath)), SqlParam::Text(Utf8(r.plate)),
+        {SqlParam::Text(ToUtf8(r.imagePath)), SqlParam::Text(ToUtf8(r.plate)),
          SqlParam::Timestamp(ToSqlTimestamp(r.readTime)), SqlParam::Timestamp(ToSqlTimestamp(r.imageTime)),
          SqlParam::Int(r.redDelta), SqlParam::Int(r.yellowDelta), SqlParam::Int(r.siteId), SqlParam::Int(r.position),
          SqlParam::Int(r.sceneFlag)});

@@ -4,6 +4,7 @@
 
 #include "SceneSelection.h"
 #include "StoreFolders.h"
+#include "Utf8Text.h"
 #include "platform/SafeName.h"
 #include "platform/Paths.h"
 
@@ -26,7 +27,7 @@ int MyIntegrator::SetSettings(wxString text)
 
 std::string MyIntegrator::ImageFolder(const wxString& setting) const
 {
-    return ResolveFolder(std::string(setting.utf8_str()), programFolder);
+    return ResolveFolder(ToUtf8(setting), programFolder);
 }
 
 int MyIntegrator::Start(PluginStartArgs args)

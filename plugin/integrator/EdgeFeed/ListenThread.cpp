@@ -3,18 +3,9 @@
 #include <cstdio>
 
 #include "PushedReadMessages.h"
+#include "Utf8Text.h"
 
 namespace edgefeed {
-
-namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
-} // namespace
 
 ListenThread::ListenThread(int port, const wxString& name, std::function<wxString()> current, Clock& clock)
     : originalName(name), currentName(std::move(current))
@@ -49,9 +40,9 @@ void ListenThread::Deliver(const std::string& bytes)
     if (const std::optional<std::string> p = EdgePlate(bytes)) {
         wxString replaced;
         if (plate.Replace(wxString::FromUTF8(p->data(), p->size()), replaced))
-            fprintf(stderr, "Plate %s replaced before it was reported\n", Utf8(replaced).c_str());
-        fprintf(stderr, "SEND MSG TO INT ORIGNAME:%s NAME:%s\n", Utf8(originalName).c_str(),
-                Utf8(currentName ? currentName() : wxString()).c_str());
+            fprintf(stderr, "Plate %s replaced before it was reported\n", ToUtf8(replaced).c_str());
+        fprintf(stderr, "SEND MSG TO INT ORIGNAME:%s NAME:%s\n", ToUtf8(originalName).c_str(),
+                ToUtf8(currentName ? currentName() : wxString()).c_str());
     }
     fprintf(stderr, "%s", bytes.c_str());
 }

@@ -6,18 +6,9 @@
 #include "StoreFolders.h"
 #include "TransitPicture.h"
 #include "platform/Paths.h"
+#include "Utf8Text.h"
 
 namespace edgefeed {
-
-namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
-} // namespace
 
 MyIntegrator::MyIntegrator(Clock& c, std::string folder, Clock& tc, SceneRecorder::WallClock n)
     : clock(c), threadClock(tc), programFolder(folder.empty() ? PluginProgramFolder() : std::move(folder)),
@@ -39,7 +30,7 @@ SceneSettings MyIntegrator::CurrentSceneSettings() const
     s.preFrames = settings.preFrames;
     s.postFrames = settings.postFrames;
     s.framesDelay = settings.framesDelay;
-    s.folder = ResolveFolder(Utf8(settings.sceneFolder), programFolder);
+    s.folder = ResolveFolder(ToUtf8(settings.sceneFolder), programFolder);
     s.useSubfolders = settings.useSubfolders != 0;
     s.siteName = siteName;
     s.siteId = siteId;
@@ -74,7 +65,7 @@ int MyIntegrator::Start(PluginStartArgs args)
     store = std::make_unique<DBThread>(s, programFolder, threadClock);
     store->Run();
 
-    fprintf(stderr, "Integrator %s Start lth on port %d\n", Utf8(settings.instanceName).c_str(), settings.listenPort);
+    fprintf(stderr, "Integrator %s Start lth on port %d\n", ToUtf8(settings.instanceName).c_str(), settings.listenPort);
     listener = std::make_unique<ListenThread>(settings.listenPort, settings.instanceName,
                                               [this] { return settings.instanceName; }, clock);
     listener->Run();
@@ -83,7 +74,7 @@ int MyIntegrator::Start(PluginStartArgs args)
 
 int MyIntegrator::Stop(wxString, int)
 {
-    const std::string name = Utf8(settings.instanceName);
+    const std::string name = ToUtf8(settings.instanceName);
     fprintf(stderr, "EdgeFeed %s: closing the integrator\n", name.c_str());
     if (listener) {
         fprintf(stderr, "EdgeFeed %s: closing the listener\n", name.c_str());
@@ -113,7 +104,7 @@ wxString MyIntegrator::ProcessResult(ResultArgs)
     if (!listener) return wxString();
     const wxString plate = listener->TakePlate();
     if (plate.empty()) return wxString();
-    fprintf(stderr, "SET INTEGRATOR %s PLATE:%s\n", Utf8(settings.instanceName).c_str(), Utf8(plate).c_str());
+    fprintf(stderr, "SET INTEGRATOR %s PLATE:%s\n", ToUtf8(settings.instanceName).c_str(), ToUtf8(plate).c_str());
     wxDateTime t = now();
     t.SetMillisecond(0);
 

@@ -7,18 +7,9 @@
 #include "TransitPicture.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
+#include "Utf8Text.h"
 
 namespace snapreport {
-
-namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
-} // namespace
 
 MyIntegrator::MyIntegrator(Clock& c, std::string folder, SceneRecorder::WallClock n)
     : clock(c), programFolder(folder.empty() ? PluginProgramFolder() : std::move(folder)), now(std::move(n)) {}
@@ -34,7 +25,7 @@ int MyIntegrator::SetSettings(wxString text)
 int MyIntegrator::Start(PluginStartArgs args)
 {
     // Until the first report begins its own file, lines go to "report.dat" in the report folder.
-    const std::string folder = ResolveFolder(Utf8(settings.reportFolder), programFolder);
+    const std::string folder = ResolveFolder(ToUtf8(settings.reportFolder), programFolder);
     reportPath = folder.empty() ? std::string() : JoinPath(folder, "report.dat");
     lastWriteTick = 0;
     {
@@ -86,13 +77,13 @@ wxString MyIntegrator::ProcessResult(ResultArgs args)
     if (plate.length() < 2) plate = "???????";
 
     // "Use Subfolders: No" keeps the pictures in the images folder itself.
-    std::string folder = ResolveFolder(Utf8(settings.imagesFolder), programFolder);
-    if (!folder.empty() && settings.useSubfolders) folder = JoinPath(folder, Utf8(now().Format("%d_%m_%Y")));
+    std::string folder = ResolveFolder(ToUtf8(settings.imagesFolder), programFolder);
+    if (!folder.empty() && settings.useSubfolders) folder = JoinPath(folder, ToUtf8(now().Format("%d_%m_%Y")));
     std::string picture;
     if (!folder.empty()) {
         wxString name = plate;
         name.Replace("?", "_");
-        picture = JoinPath(folder, SafeName(Utf8(name)) + "-" + Utf8(r.Format("%d_%m_%Y_%H_%M_%S_%l")) + ".jpg");
+        picture = JoinPath(folder, SafeName(ToUtf8(name)) + "-" + ToUtf8(r.Format("%d_%m_%Y_%H_%M_%S_%l")) + ".jpg");
         if (!PathIsUnder(folder, picture)) picture.clear();
     }
     const wxString summary =
@@ -102,14 +93,14 @@ wxString MyIntegrator::ProcessResult(ResultArgs args)
 
     const std::uint32_t tick = clock.Tick();
     if (TickElapsed(lastWriteTick, tick) > kReportSplitMs) {
-        const std::string reports = ResolveFolder(Utf8(settings.reportFolder), programFolder);
+        const std::string reports = ResolveFolder(ToUtf8(settings.reportFolder), programFolder);
         reportPath = reports.empty() ? std::string()
-                                     : JoinPath(reports, Utf8(r.Format("report_%d_%m_%Y_%H_%M_%S.dat")));
+                                     : JoinPath(reports, ToUtf8(r.Format("report_%d_%m_%Y_%H_%M_%S.dat")));
     }
     if (!reportPath.empty()) {
         if (FILE* f = fopen(reportPath.c_str(), "a")) {
             const std::string line =
-                picture + " " + Utf8(r.Format("%d-%m-%Y %H-%M-%S-%l")) + " " + Utf8(plate) + "\n";
+                picture + " " + ToUtf8(r.Format("%d-%m-%Y %H-%M-%S-%l")) + " " + ToUtf8(plate) + "\n";
             fwrite(line.data(), 1, line.size(), f);
             fclose(f);
         } else {

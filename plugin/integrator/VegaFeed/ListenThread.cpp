@@ -1,16 +1,7 @@
 #include "ListenThread.h"
+#include "Utf8Text.h"
 
 #include <cstdio>
-
-namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
-} // namespace
 
 ListenThread::ListenThread(IntegratorPlugin* in, int port, const wxString& name, std::function<wxString()> current,
                            Clock& clock)
@@ -39,7 +30,7 @@ void ListenThread::CloseListenSocket() { listener->Stop(); }
 void ListenThread::StoreMessage(const std::string& bytes)
 {
     const VegaFields f = ParseVegaMessage(bytes);
-    const std::string orig = Utf8(originalName), now = Utf8(currentName ? currentName() : wxString());
+    const std::string orig = ToUtf8(originalName), now = ToUtf8(currentName ? currentName() : wxString());
     auto line = [&](const char* prefix, const std::string& value) {
         fprintf(stderr, "%s %s, SEND MSG TO INT ORIGNAME:%s NAME:%s\n", prefix, value.c_str(), orig.c_str(),
                 now.c_str());

@@ -11,18 +11,9 @@
 #include "VegaNaming.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
+#include "Utf8Text.h"
 
 namespace vegafeed {
-
-namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
-} // namespace
 
 MyIntegrator::MyIntegrator(Clock& c, std::string folder, Clock& tc, SceneRecorder::WallClock n)
     : clock(c), threadClock(tc), programFolder(folder.empty() ? PluginProgramFolder() : std::move(folder)),
@@ -39,7 +30,7 @@ int MyIntegrator::SetSettings(wxString text)
     return ApplyVegaSettings(settings, text);
 }
 
-std::string MyIntegrator::SceneFolder() const { return ResolveFolder(Utf8(settings.sceneFolder), programFolder); }
+std::string MyIntegrator::SceneFolder() const { return ResolveFolder(ToUtf8(settings.sceneFolder), programFolder); }
 
 SceneSettings MyIntegrator::CurrentSceneSettings() const
 {
@@ -83,7 +74,7 @@ int MyIntegrator::Start(PluginStartArgs args)
     store = std::make_unique<DBThread>(s, programFolder, threadClock);
     store->Run();
 
-    fprintf(stderr, "Integrator %s Start lth on port %d\n", Utf8(settings.instanceName).c_str(), settings.listenPort);
+    fprintf(stderr, "Integrator %s Start lth on port %d\n", ToUtf8(settings.instanceName).c_str(), settings.listenPort);
     listener = std::make_unique<ListenThread>(this, settings.listenPort, settings.instanceName,
                                               [this] { return settings.instanceName; }, clock);
     listener->Run();
@@ -92,7 +83,7 @@ int MyIntegrator::Start(PluginStartArgs args)
 
 int MyIntegrator::Stop(wxString, int)
 {
-    const std::string name = Utf8(settings.instanceName);
+    const std::string name = ToUtf8(settings.instanceName);
     fprintf(stderr, "VegaFeed %s: closing the integrator\n", name.c_str());
     if (listener) {
         fprintf(stderr, "VegaFeed %s: closing the listener\n", name.c_str());
@@ -132,19 +123,19 @@ wxString MyIntegrator::ProcessResult(ResultArgs)
     const bool hasDirection = listener->TakeText(kVegaDirection, direction, true);
     SlotRect rect;
     if (!listener->TakeRect(rect, true)) rect = SlotRect();
-    const int countryId = hasCode ? LeadingInteger(Utf8(countryCode)) : 0;
-    const int outgoing = hasDirection ? VegaOutgoing(Utf8(direction)) : 0;
+    const int countryId = hasCode ? LeadingInteger(ToUtf8(countryCode)) : 0;
+    const int outgoing = hasDirection ? VegaOutgoing(ToUtf8(direction)) : 0;
     if (plate.empty()) return wxString();
 
-    fprintf(stderr, "SET INTEGRATOR %s PLATE:%s\n", Utf8(settings.instanceName).c_str(), Utf8(plate).c_str());
+    fprintf(stderr, "SET INTEGRATOR %s PLATE:%s\n", ToUtf8(settings.instanceName).c_str(), ToUtf8(plate).c_str());
     const wxDateTime readTime = now();
 
     std::string folder = SceneFolder();
     std::string path;
     if (!folder.empty()) {
-        if (settings.useSubfolders) folder = JoinPath(folder, Utf8(readTime.Format("%Y-%m-%d")));
+        if (settings.useSubfolders) folder = JoinPath(folder, ToUtf8(readTime.Format("%Y-%m-%d")));
         if (!DirExists(folder)) MakeDirs(folder);
-        const std::string id = SafeName(VegaImageId(Utf8(imageId), Utf8(plate), Utf8(date), Utf8(time)));
+        const std::string id = SafeName(VegaImageId(ToUtf8(imageId), ToUtf8(plate), ToUtf8(date), ToUtf8(time)));
         path = JoinPath(folder, id + ".jpg");
         if (!PathIsUnder(folder, path)) path.clear();
     }
@@ -163,7 +154,7 @@ wxString MyIntegrator::ProcessResult(ResultArgs)
                                               "-", countryId, country, outgoing, rect.x, rect.y, rect.width,
                                               rect.height);
     if (store) {
-        fprintf(stderr, "ADDED 'TRANSITO' PLATE: %s\n", Utf8(plate).c_str());
+        fprintf(stderr, "ADDED 'TRANSITO' PLATE: %s\n", ToUtf8(plate).c_str());
         TransitRecord t;
         t.plate = plate;
         t.laneName = settings.instanceName;

@@ -3,16 +3,11 @@
 #include <cstdio>
 
 #include "ConnectionString.h"
+#include "Utf8Text.h"
 #include "platform/CppSQLite3.h"
 #include "platform/Paths.h"
 
 namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
 
 constexpr int kPerCycle = 4;
 constexpr unsigned kPauseMs = 50;
@@ -22,10 +17,10 @@ constexpr unsigned kPauseMs = 50;
 DBThread::DBThread(const TransitStoreSettings& s, const std::string& localFolder, Clock& c)
     : settings(s), clock(c), local(localFolder)
 {
-    const std::string cs = "Driver={SQL Server};Server=" + OdbcAttributeValue(Utf8(settings.server)) +
-                           ";Trusted_Connection=no;Database=" + OdbcAttributeValue(Utf8(settings.database)) +
-                           ";Uid=" + OdbcAttributeValue(Utf8(settings.user)) +
-                           ";Pwd=" + OdbcAttributeValue(Utf8(settings.password)) + ";";
+    const std::string cs = "Driver={SQL Server};Server=" + OdbcAttributeValue(ToUtf8(settings.server)) +
+                           ";Trusted_Connection=no;Database=" + OdbcAttributeValue(ToUtf8(settings.database)) +
+                           ";Uid=" + OdbcAttributeValue(ToUtf8(settings.user)) +
+                           ";Pwd=" + OdbcAttributeValue(ToUtf8(settings.password)) + ";";
     connectionString = wxString::FromUTF8(cs.data(), cs.size());
 }
 
@@ -46,7 +41,7 @@ void DBThread::Stop()
 
 int DBThread::AddTransit(TransitRecord transit)
 {
-    if (Edge()) fprintf(stderr, "Add transit %s to the db queue\n", Utf8(transit.plate).c_str());
+    if (Edge()) fprintf(stderr, "Add transit %s to the db queue\n", ToUtf8(transit.plate).c_str());
     std::lock_guard<std::mutex> lock(transitMutex);
     transits.push_back(QueuedTransit{std::move(transit), false, 0});
     return 0;
@@ -75,7 +70,7 @@ void DBThread::Entry()
 {
     writer.connected = 0;
     if (settings.variant == StoreVariant::Vega)
-        fprintf(stderr, "DBCONNATION STRING %s\n", ConnectionStringWithoutPassword(Utf8(connectionString)).c_str());
+        fprintf(stderr, "DBCONNATION STRING %s\n", ConnectionStringWithoutPassword(ToUtf8(connectionString)).c_str());
     local.EnsureFile();
     while (!ShouldStop()) RunCycle();
     JournalRest();
@@ -101,7 +96,7 @@ void DBThread::RunCycle()
         }
         if (!StoreLocal(item.transit, item.syncro)) {
             // Kept at the head for a local retry next cycle; its server part is done.
-            fprintf(stderr, "Transit %s kept for a local retry\n", Utf8(item.transit.plate).c_str());
+            fprintf(stderr, "Transit %s kept for a local retry\n", ToUtf8(item.transit.plate).c_str());
             break;
         }
         {
@@ -168,7 +163,7 @@ int DBThread::WriteToServer(const TransitRecord& t)
 
 int DBThread::WriteShortToServer(const TransitRecord& t)
 {
-    fprintf(stderr, "Add transit %s to SQL database\n", Utf8(t.plate).c_str());
+    fprintf(stderr, "Add transit %s to SQL database\n", ToUtf8(t.plate).c_str());
     if (!UseServer()) {
         fprintf(stderr, "Database not defined\n");
         return 0;
@@ -190,7 +185,7 @@ int DBThread::WriteShortToServer(const TransitRecord& t)
     if (settings.checkBlacklist && b) alarm = settings.blacklistedCode;
     if (alarm > 0 && writer.IsConnected()) writer.InsertAlarm(t.placeId, t.plate, alarm, t.imageFile);
     fprintf(stderr, "DORVINTEGRATOR: add %s to database - Image:%s - Alarm: %d - CONNECTED:%d\n",
-            Utf8(t.plate).c_str(), Utf8(t.imageFile).c_str(), alarm, writer.IsConnected() ? 1 : 0);
+            ToUtf8(t.plate).c_str(), ToUtf8(t.imageFile).c_str(), alarm, writer.IsConnected() ? 1 : 0);
     int syncro = 0;
     if (writer.IsConnected()) {
         if (writer.InsertShortTransit(t, alarm)) syncro = 1;
@@ -206,8 +201,8 @@ void DBThread::WriteImage(const TransitImageRow& row)
     if (!UseServer()) return;
     if (Edge()) {
         if (writer.Connect(connectionString, settings.database)) {
-            fprintf(stderr, "Add image %s %s %s\n", Utf8(row.plate).c_str(), Utf8(row.imagePath).c_str(),
-                    row.readTime.IsValid() ? Utf8(row.readTime.Format("%d-%m%Y %H:%M:%S")).c_str() : "");
+            fprintf(stderr, "Add image %s %s %s\n", ToUtf8(row.plate).c_str(), ToUtf8(row.imagePath).c_str(),
+                    row.readTime.IsValid() ? ToUtf8(row.readTime.Format("%d-%m%Y %H:%M:%S")).c_str() : "");
             writer.InsertImage(row);
             if (!writer.IsConnected()) fprintf(stderr, "Warning, cannot write to db\n");
         } else {

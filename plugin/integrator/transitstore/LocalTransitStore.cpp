@@ -4,16 +4,11 @@
 
 #include "PlateCondition.h"
 #include "SqlTime.h"
+#include "Utf8Text.h"
 #include "platform/CppSQLite3.h"
 #include "platform/Paths.h"
 
 namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
 
 const char kInsert[] =
     "INSERT INTO TRANSITS (PLATE, IMGFILE, STAMP, PLACEID, LANEID, LANENAME, DIRECTION, SYNCRO, ALARM, "
@@ -28,7 +23,7 @@ const char kShortInsert[] =
 std::string FormatDottedStamp(const wxDateTime& t)
 {
     if (!t.IsValid()) return std::string();
-    return Utf8(t.Format("%Y-%m-%d %H.%M.%S", wxDateTime::Local));
+    return ToUtf8(t.Format("%Y-%m-%d %H.%M.%S", wxDateTime::Local));
 }
 
 bool ParseLocalStamp(const std::string& text, wxDateTime& t)
@@ -41,7 +36,7 @@ bool ParseLocalStamp(const std::string& text, wxDateTime& t)
 std::string FormatLocalStamp(const wxDateTime& t)
 {
     if (!t.IsValid()) return std::string();
-    return Utf8(t.Format("%Y-%m-%d %H:%M:%S", wxDateTime::Local));
+    return ToUtf8(t.Format("%Y-%m-%d %H:%M:%S", wxDateTime::Local));
 }
 
 LocalTransitStore::LocalTransitStore(const std::string& folder, int busyTimeoutMs)
@@ -87,7 +82,7 @@ int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int toler
         const std::vector<std::string> patterns = PlateLikePatterns(plate, tolerance);
         if (patterns.empty()) {
             sql += " AND PLATE = ?";
-            values.push_back(CppSQLite3Value::Text(Utf8(plate)));
+            values.push_back(CppSQLite3Value::Text(ToUtf8(plate)));
         } else {
             sql += " AND (";
             for (size_t i = 0; i < patterns.size(); ++i) {
@@ -125,19 +120,19 @@ void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows, bool sh
             const TransitRecord& t = r.transit;
             if (shortForm) {
                 db.execDML(kShortInsert,
-                           {CppSQLite3Value::Text(Utf8(t.plate)), CppSQLite3Value::Text(Utf8(t.imageFile)),
+                           {CppSQLite3Value::Text(ToUtf8(t.plate)), CppSQLite3Value::Text(ToUtf8(t.imageFile)),
                             CppSQLite3Value::Text(FormatDottedStamp(t.transitTime)), CppSQLite3Value::Int(t.placeId),
-                            CppSQLite3Value::Int(r.laneId), CppSQLite3Value::Text(Utf8(t.laneName)),
+                            CppSQLite3Value::Int(r.laneId), CppSQLite3Value::Text(ToUtf8(t.laneName)),
                             CppSQLite3Value::Int(t.direction), CppSQLite3Value::Int(r.syncro),
                             CppSQLite3Value::Int(r.alarm)});
                 continue;
             }
-            db.execDML(kInsert, {CppSQLite3Value::Text(Utf8(t.plate)), CppSQLite3Value::Text(Utf8(t.imageFile)),
+            db.execDML(kInsert, {CppSQLite3Value::Text(ToUtf8(t.plate)), CppSQLite3Value::Text(ToUtf8(t.imageFile)),
                                  CppSQLite3Value::Text(FormatLocalStamp(t.transitTime)),
                                  CppSQLite3Value::Int(t.placeId), CppSQLite3Value::Int(r.laneId),
-                                 CppSQLite3Value::Text(Utf8(t.laneName)), CppSQLite3Value::Int(t.direction),
+                                 CppSQLite3Value::Text(ToUtf8(t.laneName)), CppSQLite3Value::Int(t.direction),
                                  CppSQLite3Value::Int(r.syncro), CppSQLite3Value::Int(r.alarm),
-                                 CppSQLite3Value::Int(t.countryId), CppSQLite3Value::Text(Utf8(t.isoCountry))});
+                                 CppSQLite3Value::Int(t.countryId), CppSQLite3Value::Text(ToUtf8(t.isoCountry))});
         }
         db.execDML("COMMIT");
     } catch (...) {

@@ -8,16 +8,7 @@
 #include "TransitPicture.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
-
-namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
-} // namespace
+#include "Utf8Text.h"
 
 std::optional<SceneFrame> MakeSceneFrame(const FrameArgs& args, std::uint32_t tick, int number, bool readStamp)
 {
@@ -120,17 +111,17 @@ size_t SceneRecorder::PendingCount() const
 std::string SceneRecorder::DayFolder(const SceneSettings& s) const
 {
     if (s.folder.empty() || !s.useSubfolders) return s.folder;
-    return JoinPath(s.folder, Utf8(now().Format("%d_%m_%Y")));
+    return JoinPath(s.folder, ToUtf8(now().Format("%d_%m_%Y")));
 }
 
 std::string ScenePictureName(const SceneSettings&, const std::string& folder, const wxString& plate,
                              const wxDateTime& readTime, int sequence)
 {
     if (folder.empty()) return std::string();
-    const std::string time = readTime.IsValid() ? Utf8(readTime.Format("%d_%m_%Y_%H_%M_%S")) : std::string("_");
+    const std::string time = readTime.IsValid() ? ToUtf8(readTime.Format("%d_%m_%Y_%H_%M_%S")) : std::string("_");
     char tail[32];
     snprintf(tail, sizeof tail, "_%03d-%02d.jpg", readTime.IsValid() ? readTime.GetMillisecond() : 0, sequence);
-    const std::string path = JoinPath(folder, SafeName(Utf8(plate)) + "-" + time + tail);
+    const std::string path = JoinPath(folder, SafeName(ToUtf8(plate)) + "-" + time + tail);
     return PathIsUnder(folder, path) ? path : std::string();
 }
 

@@ -3,21 +3,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include "BannerImage.h"
-
-namespace {
-
-std::string Utf8(const wxString& s)
-{
-    const wxScopedCharBuffer b = s.utf8_str();
-    return std::string(b.data(), b.length());
-}
-
-} // namespace
+#include "Utf8Text.h"
 
 std::string TransitBannerText(const SceneFrame& f, const wxString& siteName, const wxString& plate)
 {
     const wxString time = f.captureTime.IsValid() ? f.captureTime.Format("%d/%m/%Y %H:%M:%S") : wxString();
-    return Utf8(wxString::Format("Time: %s  - %s  -  Lane: %s - Plate: %s", time, siteName, f.laneName, plate));
+    return ToUtf8(wxString::Format("Time: %s  - %s  -  Lane: %s - Plate: %s", time, siteName, f.laneName, plate));
 }
 
 std::string RoiPath(const std::string& path)
