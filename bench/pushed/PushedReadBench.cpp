@@ -13,6 +13,7 @@
 #include "../../plugin/integrator/VegaFeed/MyIntegrator.h"
 #include "PeerProcess.h"
 #include "PushTestSupport.h"
+#include "platform/Heap.h"
 
 namespace fs = std::filesystem;
 using Clk = std::chrono::steady_clock;
@@ -133,6 +134,7 @@ double EdgeFeedMs(int w, int h)
 
 int main()
 {
+    KeepFrameBuffersInHeap();   // as the designer does
     printf("| report (median of %d) | 704 x 576 | 1920 x 1080 |\n|---|---|---|\n", kReports);
     printf("| SnapReport, one report | %.1f ms | %.1f ms |\n", SnapReportMs(704, 576), SnapReportMs(1920, 1080));
     printf("| VegaFeed, one read | %.1f ms | %.1f ms |\n", VegaFeedMs(704, 576), VegaFeedMs(1920, 1080));
