@@ -1,5 +1,8 @@
 #include "NetVideo.h"
 
+#include "OnvifSoapThread.h"
+#include "WSDiscoveryResponder.h"
+
 NetVideo::NetVideo(const RtspSettings& settings) : settings_(settings) {}
 
 NetVideo::~NetVideo()
@@ -69,8 +72,42 @@ void NetVideo::PushLiveFrame(const wxString& name, const unsigned char* pixels, 
     registry_.PushLiveFrame(name, pixels, width, height);
 }
 
-SoapThread* NetVideo::StartSoapThread(const wxString&, int, int) { return nullptr; }
-WSDiscovery* NetVideo::StartWSDiscovery(const wxString&, int, int) { return nullptr; }
+SoapThread* NetVideo::StartSoapThread(const wxString& name, int port, int bitrate)
+{
+    OnvifSoapOptions options;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        options.addresses = addresses_;
+        options.rtspPort = thread_ && thread_->Port() > 0 ? thread_->Port() : settings_.port;
+    }
+    auto* soap = new OnvifSoapThread(std::string(name.utf8_str()), port, bitrate, options);
+    soap->Run();
+    return soap;
+}
+WSDiscovery* NetVideo::StartWSDiscovery(const wxString& name, int servicePort, int udpPort)
+{
+    DiscoveryOptions options;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        options.addresses = addresses_;
+        options.folder = discoveryFolder_;
+    }
+    auto* discovery = new WSDiscoveryResponder(std::string(name.utf8_str()), servicePort, udpPort, options);
+    discovery->Run();
+    return discovery;
+}
+
+void NetVideo::SetHostAddressSource(const HostAddressSource& source)
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    addresses_ = source;
+}
+
+void NetVideo::SetDiscoveryFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    discoveryFolder_ = folder;
+}
 
 int NetVideo::RtspPort()
 {

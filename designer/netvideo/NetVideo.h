@@ -1,13 +1,14 @@
 #pragma once
-// The network video services of the designer: the live stream registry and the RTSP server
-// thread behind the core's NetVideoServices seam. The ONVIF SOAP and discovery threads are
-// not served here yet: those starts answer null.
+// The network video services of the designer behind the core's NetVideoServices seam: the
+// live stream registry with the RTSP server thread, and the ONVIF device service of each lane
+// and camera.
 #include <memory>
 #include <mutex>
 
 #include "Live555Thread.h"
 #include "LiveStreamRegistry.h"
 #include "NetVideoServices.h"
+#include "OnvifDeviceConfig.h"
 
 class DORV_API NetVideo : public NetVideoServices {
 public:
@@ -26,6 +27,12 @@ public:
     SoapThread* StartSoapThread(const wxString& name, int port, int bitrate) override;
     WSDiscovery* StartWSDiscovery(const wxString& name, int servicePort, int udpPort) override;
 
+    // The addresses the ONVIF answers advertise (this computer's IPv4 addresses by default).
+    void SetHostAddressSource(const HostAddressSource& source);
+    // Where the discovery responders find "templ/" and write "req.xml" (the program folder
+    // by default).
+    void SetDiscoveryFolder(const std::string& folder);
+
     // The port the RTSP server listens on (0 until it does).
     int RtspPort();
     // Encoder sources made and pictures encoded so far.
@@ -38,4 +45,6 @@ private:
     LiveSourceCounters counters_;
     std::mutex mutex_;   // registry changes and the mounts move together
     std::unique_ptr<Live555Thread> thread_;
+    HostAddressSource addresses_ = LocalIPv4Addresses;
+    std::string discoveryFolder_;
 };

@@ -1,0 +1,75 @@
+#include "OnvifDeviceConfig.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <cstdio>
+#include <random>
+
+#include "StreamPath.h"
+
+std::vector<std::string> LocalIPv4Addresses()
+{
+    std::vector<std::string> out;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return out;
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) out.emplace_back(text);
+    }
+    freeifaddrs(list);
+    return out;
+}
+
+OnvifDeviceConfig MakeOnvifDeviceConfig(const std::string& name, int port, int frameRate, int bitRate,
+                                        const HostAddressSource& addresses)
+{
+    OnvifDeviceConfig c;
+    c.port = port;
+    c.name = name;
+    c.width = 640;
+    c.height = 480;
+    c.frameRate = frameRate;
+    c.bitRate = bitRate;
+    if (addresses) c.addresses = addresses();
+    return c;
+}
+
+std::string FirstHostAddress(const OnvifDeviceConfig& config)
+{
+    return config.addresses.empty() ? std::string("127.0.0.1") : config.addresses.front();
+}
+
+std::string EncodedDeviceName(const OnvifDeviceConfig& config)
+{
+    return StreamPath(wxString::FromUTF8(config.name.c_str())).substr(1);   // without its "/"
+}
+
+std::string MakeUuidText(int seed)
+{
+    std::minstd_rand gen(static_cast<std::minstd_rand::result_type>(static_cast<unsigned>(seed)));
+    static const char kHex[] = "0123456789abcdef";
+    std::string s = "uuid:";
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) s += '-';
+        s += kHex[gen() % 16];
+    }
+    return s;
+}
+
+std::string OnvifDuration(long ms)
+{
+    if (ms < 0) ms = 0;
+    const long h = ms / 3600000, m = ms / 60000 % 60, sec = ms / 1000 % 60, rest = ms % 1000;
+    char text[64];
+    if (rest)
+        std::snprintf(text, sizeof text, "PT%ldH%ldM%ld.%03ldS", h, m, sec, rest);
+    else
+        std::snprintf(text, sizeof text, "PT%ldH%ldM%ldS", h, m, sec);
+    return text;
+}
