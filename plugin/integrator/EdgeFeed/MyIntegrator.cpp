@@ -1,7 +1,6 @@
 #include "MyIntegrator.h"
 
 #include <cstdio>
-#include <wx/log.h>
 
 #include "StoreFolders.h"
 #include "TransitPicture.h"
@@ -91,7 +90,6 @@ int MyIntegrator::Stop(wxString, int)
 
 int MyIntegrator::ProcessFrame(FrameArgs args)
 {
-    wxLogNull noLog;
     const bool scene = args.place == "<VIEWMARK>";
     if (!scene) ++frameCounter;
     if (!scenes.Intake(args, scene, frameCounter, CurrentSceneSettings())) return 0;
@@ -100,7 +98,6 @@ int MyIntegrator::ProcessFrame(FrameArgs args)
 
 wxString MyIntegrator::ProcessResult(ResultArgs)
 {
-    wxLogNull noLog;
     if (!listener) return wxString();
     const wxString plate = listener->TakePlate();
     if (plate.empty()) return wxString();

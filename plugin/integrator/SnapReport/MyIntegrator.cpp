@@ -1,7 +1,6 @@
 #include "MyIntegrator.h"
 
 #include <cstdio>
-#include <wx/log.h>
 
 #include "StoreFolders.h"
 #include "TransitPicture.h"
@@ -63,7 +62,6 @@ int MyIntegrator::ProcessFrame(FrameArgs args)
 
 wxString MyIntegrator::ProcessResult(ResultArgs args)
 {
-    wxLogNull noLog;
     wxString plate = args.plate;
     plate.Replace("*", "?");
     SceneFrame frame;

@@ -1,7 +1,6 @@
 #include "MyIntegrator.h"
 
 #include <cstdio>
-#include <wx/log.h>
 #include <wx/window.h>
 
 #include "MessageIds.h"
@@ -100,7 +99,6 @@ int MyIntegrator::Stop(wxString, int)
 
 int MyIntegrator::ProcessFrame(FrameArgs args)
 {
-    wxLogNull noLog;
     fprintf(stderr, "UpdateIntegrator is called\n");
     const bool scene = args.place == "<VIEWMARK>";
     if (!scene) ++frameCounter;
@@ -111,7 +109,6 @@ int MyIntegrator::ProcessFrame(FrameArgs args)
 wxString MyIntegrator::ProcessResult(ResultArgs)
 {
     std::lock_guard<std::mutex> lock(resultMutex);
-    wxLogNull noLog;
     if (!listener) return wxString();
     wxString plate, imageId, date, time, country, countryCode, direction;
     listener->TakeText(kVegaPlate, plate, true);
