@@ -40,6 +40,14 @@ struct MediaSet {
     int removed = 0;
 };
 
+GstRTSPFilterResult CloseClient(GstRTSPServer*, GstRTSPClient*, gpointer) { return GST_RTSP_FILTER_REMOVE; }
+
+GstRTSPFilterResult RemoveSession(GstRTSPSessionPool*, GstRTSPSession*, gpointer) { return GST_RTSP_FILTER_REMOVE; }
+
+// How long the stop waits for GStreamer to let go of its clients and medias: only a peer it
+// never releases takes that long, and the program's close must not hang on it.
+constexpr auto kReleaseLimit = std::chrono::seconds(20);
+
 GstRTSPFilterResult DropOurMedia(GstRTSPSession*, GstRTSPSessionMedia* sm, gpointer data)
 {
     auto* set = static_cast<MediaSet*>(data);
@@ -149,17 +157,77 @@ void Live555Thread::Entry()
         std::printf("L555 LOOP END\n");
         {
             std::lock_guard<std::mutex> l(mutex_);
-            server_ = nullptr;
             ready_ = false;
         }
+        // No new connections, no more session reaping here: everything left is closed below.
         g_source_destroy(watch);
         g_source_unref(watch);
         if (GSource* s = g_main_context_find_source_by_id(context_, serverSource)) g_source_destroy(s);
+        CloseEverything(server);
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            server_ = nullptr;
+        }
         g_object_unref(server);
     }
     g_main_context_pop_thread_default(context_);
     std::printf("L555 END\n");
     std::fflush(stdout);
+}
+
+void Live555Thread::CloseEverything(GstRTSPServer* server)
+{
+    // Every connection closes, and with it the transports of its sessions.
+    g_list_free(gst_rtsp_server_client_filter(server, CloseClient, nullptr));
+    // Sessions that outlive their connection (UDP) go too, releasing their medias.
+    GstRTSPSessionPool* sessions = gst_rtsp_server_get_session_pool(server);
+    g_list_free(gst_rtsp_session_pool_filter(sessions, RemoveSession, nullptr));
+    g_object_unref(sessions);
+    UnmountAll();
+    // A media only described, or kept by a client for its next request, is still prepared.
+    std::vector<GstRTSPMedia*> medias;
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        for (const Media& m : medias_) medias.push_back(GST_RTSP_MEDIA(g_object_ref(m.media)));
+    }
+    EndMedias(medias);
+    for (GstRTSPMedia* m : medias) g_object_unref(m);
+    if (!WaitUntilReleased()) std::fprintf(stderr, "RTSP server stopped while GStreamer still held a client or media\n");
+}
+
+bool Live555Thread::WaitUntilReleased()
+{
+    std::vector<GObject*> left;
+    {
+        std::unique_lock<std::mutex> l(mutex_);
+        if (released_.wait_for(l, kReleaseLimit, [this] { return alive_.empty(); })) return true;
+        left.assign(alive_.begin(), alive_.end());
+        alive_.clear();
+    }
+    // Whatever is still held must not call into this server once it is gone.
+    for (GObject* o : left) {
+        g_signal_handlers_disconnect_by_data(o, this);
+        g_object_weak_unref(o, &Live555Thread::OnReleased, this);
+    }
+    return false;
+}
+
+void Live555Thread::Track(GObject* object)
+{
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (!alive_.insert(object).second) return;
+    }
+    // The object is referenced by the signal emission that brought it here.
+    g_object_weak_ref(object, &Live555Thread::OnReleased, this);
+}
+
+void Live555Thread::OnReleased(gpointer data, GObject* gone)
+{
+    auto* self = static_cast<Live555Thread*>(data);
+    std::lock_guard<std::mutex> l(self->mutex_);
+    self->alive_.erase(gone);
+    self->released_.notify_all();
 }
 
 void Live555Thread::EndLoop()
@@ -183,6 +251,10 @@ void Live555Thread::Wait()
 
 void Live555Thread::Mount(const wxString& name)
 {
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (stop_) return;
+    }
     Unmount(name);
     const std::string path = StreamPath(name);
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
@@ -279,6 +351,7 @@ void Live555Thread::OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia*
         std::lock_guard<std::mutex> l(self->mutex_);
         self->medias_.push_back(Media{GST_RTSP_MEDIA(g_object_ref(media)), *name, source, grey});
     }
+    self->Track(G_OBJECT(media));
     g_signal_connect(media, "prepared", G_CALLBACK(&Live555Thread::OnPrepared), self);
     g_signal_connect(media, "unprepared", G_CALLBACK(&Live555Thread::OnUnprepared), self);
     g_source_attach(grey, self->context_);
@@ -309,6 +382,8 @@ void Live555Thread::OnUnprepared(GstRTSPMedia* media, gpointer data)
         gone = *it;
         self->medias_.erase(it);
     }
+    // A media is prepared once: nothing more of it concerns us.
+    g_signal_handlers_disconnect_by_data(media, self);
     gone.source->Close();
     g_source_destroy(gone.grey);
     g_source_unref(gone.grey);
@@ -318,6 +393,7 @@ void Live555Thread::OnUnprepared(GstRTSPMedia* media, gpointer data)
 
 void Live555Thread::OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer self)
 {
+    static_cast<Live555Thread*>(self)->Track(G_OBJECT(client));
     g_signal_connect(client, "new-session", G_CALLBACK(&Live555Thread::OnNewSession), self);
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,7 +46,8 @@ public:
     // Drops the mount (then "not found"), ends the clients playing it and its still-prepared media.
     void Unmount(const wxString& name);
     void UnmountAll();
-    // Ends the event loop (also while the port is being retried).
+    // Ends the event loop (also while the port is being retried). The thread then closes every
+    // client, ends every media and waits for GStreamer to let go of them before it ends.
     void EndLoop();
     // Waits for the thread.
     void Wait();
@@ -60,6 +62,10 @@ private:
     void Entry();
     bool WaitForRetry();
     void EndMedias(const std::vector<GstRTSPMedia*>& medias);
+    void CloseEverything(GstRTSPServer* server);
+    bool WaitUntilReleased();
+    void Track(GObject* object);
+    static void OnReleased(gpointer self, GObject* gone);
     static void OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia* media, gpointer self);
     static void OnPrepared(GstRTSPMedia* media, gpointer self);
     static void OnUnprepared(GstRTSPMedia* media, gpointer self);
@@ -82,6 +88,10 @@ private:
     GstRTSPServer* server_ = nullptr;
     std::map<wxString, std::string> mounted_;   // name -> path
     std::vector<Media> medias_;
+    // Clients and medias GStreamer still holds, each carrying our handlers: the thread ends
+    // only once none is left, so no callback can reach a destroyed server.
+    std::set<GObject*> alive_;
+    std::condition_variable released_;
 };
 
 // The program's RTSP settings: port 8554 on all addresses unless the environment names

@@ -107,17 +107,23 @@ void MyDeviceSource::EncodeLocked(const unsigned char* pixels, int width, int he
 void MyDeviceSource::Send(const uint8_t* unit, int size)
 {
     // Stamps in the running time of this media, so the payloader and the server's sinks see
-    // the pictures as they happen; never going back, whatever the clock does.
-    GstClockTime pts = 0;
-    if (GstClock* clock = gst_element_get_clock(appsrc_)) {
-        const GstClockTime now = gst_clock_get_time(clock);
-        const GstClockTime base = gst_element_get_base_time(appsrc_);
-        gst_object_unref(clock);
-        if (stamped_ && now > base) pts = now - base;
+    // the pictures as they happen; never going back, whatever the clock does. The running time
+    // is read only while the media plays steadily: while it prerolls or changes state, its clock
+    // and base time disagree (a new clock with the base time still 0 gives a stamp hours ahead,
+    // and the server's sinks would hold every picture until then).
+    GstClockTime pts = stamped_ ? lastPts_ + kMinStep : 0;
+    GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+    gst_element_get_state(appsrc_, &state, &pending, 0);
+    if (stamped_ && state == GST_STATE_PLAYING && pending == GST_STATE_VOID_PENDING) {
+        if (GstClock* clock = gst_element_get_clock(appsrc_)) {
+            const GstClockTime now = gst_clock_get_time(clock);
+            const GstClockTime base = gst_element_get_base_time(appsrc_);
+            gst_object_unref(clock);
+            // The picture held back while the media prerolled goes out at PLAY, when the running
+            // time has started again: the next one still comes after it, by a step a recorder can tell.
+            if (now > base && now - base > pts) pts = now - base;
+        }
     }
-    // The picture held back while the media prerolled goes out at PLAY, when the running time
-    // has started again: the next one still comes after it, by a step a recorder can tell.
-    if (stamped_ && pts < lastPts_ + kMinStep) pts = lastPts_ + kMinStep;
     GstBuffer* buffer = gst_buffer_new_memdup(unit, static_cast<gsize>(size));
     GST_BUFFER_PTS(buffer) = pts;
     GST_BUFFER_DTS(buffer) = pts;

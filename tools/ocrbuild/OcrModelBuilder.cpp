@@ -244,7 +244,7 @@ bool OcrModelBuilder::HeldBack(const std::string& modelPath, OcrHeldBackReport* 
         std::vector<const unsigned char*> rows(img.rows);
         for (int y = 0; y < img.rows; y++) rows[y] = img.ptr<unsigned char>(y);
         report->tested[samples[i].source]++;
-        int k = cls.Classify(rows.data(), img.rows, img.cols, alts, nullptr);
+        int k = cls.Classify(rows.data(), img.rows, img.cols, alts, nullptr, 10, 10);
         char read = k > 0 ? (char)alts[0].ch : '?';
         if (read == (char)samples[i].label) report->right[samples[i].source]++;
         else report->confusions[{(char)samples[i].label, read}]++;

@@ -139,9 +139,12 @@ inline int CountFrames(const std::string& file, const std::string& dir)
 // An RTSP client over one TCP connection, requests written by hand.
 class RawClient {
 public:
-    explicit RawClient(int port) : port_(port)
+    // A receive buffer of rcvbuf bytes (0: the system's) keeps a client that stops reading from
+    // taking in much before the server sees it stalled.
+    explicit RawClient(int port, int rcvbuf = 0) : port_(port)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (rcvbuf > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -208,12 +211,32 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + span;
         while (Fill(end)) {
-            while (buf_.size() >= 4 && buf_[0] == '$') {
-                const size_t len = (static_cast<unsigned char>(buf_[2]) << 8) | static_cast<unsigned char>(buf_[3]);
-                if (buf_.size() < 4 + len) break;
-                Take(len);
+            // Every whole packet read so far, then one erase: a fast stream stays cheap to follow.
+            size_t at = 0;
+            while (buf_.size() - at >= 4 && buf_[at] == '$') {
+                const size_t len =
+                    (static_cast<unsigned char>(buf_[at + 2]) << 8) | static_cast<unsigned char>(buf_[at + 3]);
+                if (buf_.size() - at < 4 + len) break;
+                Count(at, len);
+                at += 4 + len;
             }
+            buf_.erase(0, at);
             if (done && done()) return;
+        }
+    }
+    // Reads and drops whatever comes until the server closes the connection; false if it was
+    // still open after limit.
+    bool WaitClosed(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+            if (left <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, left) <= 0) continue;
+            char tmp[65536];
+            if (recv(fd_, tmp, sizeof tmp, 0) <= 0) return true;
         }
     }
     bool Connected() const { return fd_ >= 0; }
@@ -222,12 +245,17 @@ public:
     std::vector<uint32_t> pictureStamps;
 
 private:
-    void Take(size_t len)
+    // Notes the interleaved packet of len bytes whose header starts at at.
+    void Count(size_t at, size_t len)
     {
-        const auto* p = reinterpret_cast<const unsigned char*>(buf_.data());
+        const auto* p = reinterpret_cast<const unsigned char*>(buf_.data()) + at;
         if (p[1] == 0 && len >= 12 && (p[4 + 1] & 0x80))
             pictureStamps.push_back((uint32_t(p[8]) << 24) | (uint32_t(p[9]) << 16) | (uint32_t(p[10]) << 8) | p[11]);
         rtpBytes += len;
+    }
+    void Take(size_t len)
+    {
+        Count(0, len);
         buf_.erase(0, 4 + len);
     }
     bool Fill(std::chrono::steady_clock::time_point end)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -31,6 +32,8 @@ public:
         : net_(net), name_(name), w_(w), h_(h), pixels_(std::move(pixels))
     {
         thread_ = std::thread([this, period] {
+            // A steady cadence however long a push takes, as a camera's.
+            auto next = std::chrono::steady_clock::now();
             while (!stop_) {
                 const auto t0 = std::chrono::steady_clock::now();
                 net_.SetLiveStreamSize(name_, w_, h_);
@@ -39,7 +42,9 @@ public:
                 long ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
                 if (ms > longestMs) longestMs = ms;
                 ++pushes;
-                std::this_thread::sleep_for(period);
+                next += period;
+                if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now();
+                std::this_thread::sleep_until(next);
             }
         });
     }
@@ -71,6 +76,14 @@ std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b)
     return px;
 }
 
+// DESCRIBE, SETUP with the data interleaved on the connection, PLAY: true when all were answered.
+bool PlayOverTcp(RawClient& c, const std::string& url)
+{
+    return c.Request("DESCRIBE", url, "Accept: application/sdp\r\n").status == 200 &&
+           c.Request("SETUP", url + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status == 200 &&
+           c.Request("PLAY", url).status == 200;
+}
+
 RtspSettings Loopback(int port = 0, int retryMs = 60000)
 {
     RtspSettings s;
@@ -92,6 +105,7 @@ protected:
     }
     void TearDown() override
     {
+        if (!net) return;
         net->RemoveAllLiveStreams();
         net->StopRtspServer();
     }
@@ -147,7 +161,7 @@ TEST_F(RtspServer, RtpStampsRiseWithThePictures)
     ASSERT_EQ(200, c.Request("DESCRIBE", url, "Accept: application/sdp\r\n").status);
     ASSERT_EQ(200, c.Request("SETUP", url + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status);
     ASSERT_EQ(200, c.Request("PLAY", url).status);
-    c.Drain(1500ms);
+    c.Drain(60s, [&] { return c.pictureStamps.size() >= 8; });
     ASSERT_GE(c.pictureStamps.size(), 8u);
     for (size_t i = 1; i < c.pictureStamps.size(); ++i) {
         const int32_t step = static_cast<int32_t>(c.pictureStamps[i] - c.pictureStamps[i - 1]);
@@ -161,19 +175,19 @@ TEST_F(RtspServer, ATcpAndAUdpClientShareOneEncoder)
     net->AddLiveStream("Lane", 400000);
     Pusher p(*net, "Lane", 320, 240, Solid(320, 240, 255, 255, 255));
     const std::string a = tmp.path + "/tcp.mkv", b = tmp.path + "/udp.mkv";
-    rtsptest::Peer tcp({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"), "-t",
-                        "4", "-c", "copy", "-y", a},
+    rtsptest::Peer tcp({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"),
+                        "-frames:v", "40", "-c", "copy", "-y", a},
                        tmp.path + "/tcp.txt");
-    rtsptest::Peer udp({"ffmpeg", "-v", "error", "-rtsp_transport", "udp", "-i", rtsptest::Url(port, "/Lane"), "-t",
-                        "4", "-c", "copy", "-y", b},
+    rtsptest::Peer udp({"ffmpeg", "-v", "error", "-rtsp_transport", "udp", "-i", rtsptest::Url(port, "/Lane"),
+                        "-frames:v", "40", "-c", "copy", "-y", b},
                        tmp.path + "/udp.txt");
     const long pushesBefore = p.pushes.load();
     EXPECT_EQ(0, tcp.Wait(60s));
     EXPECT_EQ(0, udp.Wait(60s));
     const long pushed = p.pushes.load() - pushesBefore;
-    // About 40 each; fewer on a loaded machine, none if a client were left out.
-    EXPECT_GE(rtsptest::CountFrames(a, tmp.path), 15);
-    EXPECT_GE(rtsptest::CountFrames(b, tmp.path), 15);
+    // 40 each (a lost UDP packet may cost one), none if a client were left out.
+    EXPECT_GE(rtsptest::CountFrames(a, tmp.path), 30);
+    EXPECT_GE(rtsptest::CountFrames(b, tmp.path), 30);
     EXPECT_EQ(1, net->SourcesCreated());
     // One encoding per picture (plus the few grey ones before the first), not one per client.
     EXPECT_LE(net->PicturesEncoded(), pushed + 15);
@@ -195,7 +209,7 @@ TEST_F(RtspServer, NothingIsEncodedWhileNobodyPlaysOrDuringPause)
     Pusher p(*net, "Lane", 160, 120, Solid(160, 120, 9, 9, 9), 10ms);
     ASSERT_EQ(200, c.Request("PLAY", url).status);
     const long playing = net->PicturesEncoded();
-    c.Drain(300ms);
+    c.Drain(60s, [&] { return net->PicturesEncoded() > playing; });
     EXPECT_GT(net->PicturesEncoded(), playing);
     ASSERT_EQ(200, c.Request("PAUSE", url).status);
     const long paused = net->PicturesEncoded();
@@ -203,8 +217,8 @@ TEST_F(RtspServer, NothingIsEncodedWhileNobodyPlaysOrDuringPause)
     ASSERT_TRUE(WaitFor([&] { return p.pushes > pushes + 20; }));
     EXPECT_EQ(paused, net->PicturesEncoded());
     ASSERT_EQ(200, c.Request("PLAY", url).status);
-    const long bytes = c.rtpBytes;
-    c.Drain(500ms);
+    const size_t bytes = c.rtpBytes;
+    c.Drain(60s, [&] { return net->PicturesEncoded() > paused && c.rtpBytes > bytes; });
     EXPECT_GT(net->PicturesEncoded(), paused);
     EXPECT_GT(c.rtpBytes, bytes);
 }
@@ -268,24 +282,73 @@ TEST_F(RtspServer, AnotherPictureWidthRestartsTheEncoderOnce)
     EXPECT_EQ(1u, restarts) << err;
 }
 
-TEST_F(RtspServer, AStalledViewerNeverBlocksThePusher)
+TEST_F(RtspServer, AStalledViewerSlowsNeitherThePusherNorTheOtherViewer)
 {
     net->AddLiveStream("Lane", 4000000);
-    // Noise keeps the pictures big, so the stalled viewer's socket and queue fill up.
-    std::vector<uint8_t> noise(640 * 480 * 3);
+    // Noise keeps the pictures big, so the stalled viewer's queue fills.
+    std::vector<uint8_t> noise(320 * 240 * 3);
     unsigned seed = 7;
     for (uint8_t& v : noise) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-    Pusher p(*net, "Lane", 640, 480, noise, 20ms);
+    Pusher p(*net, "Lane", 320, 240, noise, 20ms);
+    const std::string url = rtsptest::Url(port, "/Lane");
+    // The stalled viewer plays over its connection and then reads nothing more; its small
+    // receive buffer fills at once.
+    RawClient stalled(port, 4096), other(port);
+    ASSERT_TRUE(PlayOverTcp(stalled, url));
+    ASSERT_TRUE(PlayOverTcp(other, url));
+    // Pushes go on at their pace, long enough for the server's queue for the stalled viewer to
+    // fill (the server may drop that viewer meanwhile).
+    const long stalledAt = p.pushes.load();
+    other.Drain(120s, [&] { return p.pushes > stalledAt + 150; });
+    ASSERT_GT(p.pushes.load(), stalledAt + 150) << "the other viewer's data stopped";
+    // From then on the other viewer still gets nearly every picture pushed.
+    const long from = p.pushes.load();
+    const size_t seen = other.pictureStamps.size();
+    other.Drain(120s, [&] { return p.pushes > from + 250; });
+    const long pushed = p.pushes.load() - from;
+    const long got = static_cast<long>(other.pictureStamps.size() - seen);
+    EXPECT_GE(got, pushed * 3 / 4) << got << " of " << pushed << " pictures reached the other viewer";
+    EXPECT_LT(p.longestMs.load(), 2000);
+}
+
+TEST_F(RtspServer, StoppingClosesEveryClientAStalledOneTooAndLetsGoOfEveryMedia)
+{
+    net->AddLiveStream("Lane", 4000000);
+    net->AddLiveStream("Idle", 400000);
+    net->SetLiveStreamSize("Idle", 176, 144);
+    std::vector<uint8_t> noise(640 * 480 * 3);
+    unsigned seed = 11;
+    for (uint8_t& v : noise) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    auto pusher = std::make_unique<Pusher>(*net, "Lane", 640, 480, noise, 20ms);
     rtsptest::Peer stalled({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"),
                             "-f", "null", "-"},
                            tmp.path + "/stalled.txt");
+    rtsptest::Peer udp({"ffmpeg", "-v", "error", "-rtsp_transport", "udp", "-i", rtsptest::Url(port, "/Lane"), "-f",
+                        "null", "-"},
+                       tmp.path + "/udp.txt");
+    // A client that plays over its connection but stops reading, and one that only asked for a
+    // description.
+    RawClient playing(port), described(port);
+    ASSERT_TRUE(PlayOverTcp(playing, rtsptest::Url(port, "/Lane")));
+    ASSERT_EQ(200, described.Request("DESCRIBE", rtsptest::Url(port, "/Idle"), "Accept: application/sdp\r\n").status);
     ASSERT_TRUE(WaitFor([&] { return net->PicturesEncoded() > 5; }, 30s));
     stalled.Signal(SIGSTOP);
-    // Pushes go on at their pace while the viewer reads nothing, long enough for its socket and
-    // the server's queue for it to fill (the server may drop that viewer meanwhile).
-    const long before = p.pushes.load();
-    ASSERT_TRUE(WaitFor([&] { return p.pushes > before + 150; }, 120s)) << p.pushes << " pushes";
-    EXPECT_LT(p.longestMs.load(), 2000);
+    // The stalled viewer's socket and queue fill while the others go on.
+    const long before = pusher->pushes.load();
+    ASSERT_TRUE(WaitFor([&] { return pusher->pushes > before + 100; }, 120s));
+
+    pusher.reset();
+    testing::internal::CaptureStderr();
+    net->StopRtspServer();
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::fputs(err.c_str(), stderr);
+    EXPECT_EQ(std::string::npos, err.find("still held"));
+    net.reset();
+    // Every connection was closed by the stop itself, the stalled one included.
+    EXPECT_TRUE(playing.WaitClosed(30s));
+    EXPECT_TRUE(described.WaitClosed(30s));
+    stalled.Signal(SIGCONT);
+    EXPECT_NE(-1, stalled.Wait(30s)) << "the stalled viewer was left connected";
 }
 
 TEST(RtspServerStart, StreamsAddedBeforeTheServerListensAreIgnored)

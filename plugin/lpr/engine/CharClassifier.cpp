@@ -169,8 +169,14 @@ void CharClassifier::Bounds(int c, double* lower, double* upper) const {
     }
 }
 
+int CharClassifier::Load(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    return Load(f);  // closes the file
+}
+
 int CharClassifier::Classify(const unsigned char* const* rows, int height, int width,
-                             OcrAlternative* alternatives, int* boxSize) {
+                             OcrAlternative* alternatives, int* boxSize, int threshold, int maxAlternatives) {
     if (numProto == 0) return -4;
     GlyphParams gp{trim, aspect, widening, glyphRows, glyphCols};
     int bh = 0, bw = 0;
@@ -207,7 +213,7 @@ int CharClassifier::Classify(const unsigned char* const* rows, int height, int w
         if (classDist[c] == 0) *rel = 100;
         else *rel = RoundHalfAway(100.0 * (double)bestD / (double)classDist[c]);
     };
-    threshold1 = threshold2 = 10;
+    threshold1 = threshold2 = threshold;
     int bestConf = 0, bestRel = 0;
     score(bestLabel, 100.0, &bestConf, &bestRel);
     if (bestConf < threshold1 || bestRel < threshold2) return 0;
@@ -237,7 +243,7 @@ int CharClassifier::Classify(const unsigned char* const* rows, int height, int w
         if (a.relScore != b.relScore) return a.relScore > b.relScore;
         return a.confidence > b.confidence;
     });
-    int n = (int)std::min<size_t>(list.size(), 10);
+    int n = (int)std::min<size_t>(list.size(), (size_t)std::max(maxAlternatives, 0));
     for (int i = 0; i < n; i++) alternatives[i] = list[i];
     if (boxSize) { boxSize[0] = bh; boxSize[1] = bw; }
     return n;

@@ -2,6 +2,7 @@
 // Names one character image with a trained model read from "ocr.dat": a linear projection of
 // the normalised glyph onto integer features, labelled prototypes and distance statistics.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 struct OcrAlternative {
@@ -26,9 +27,13 @@ class CharClassifier {
 public:
     // Reads a model from an open file and closes it: 0, -3 bad header or dimensions, -2 no memory.
     int Load(FILE* file);
-    // Up to 10 alternatives best first; 0 rejected, -4 no model. boxSize receives (h, w).
+    // The same from the file at path: -1 when it cannot be opened.
+    int Load(const std::string& path);
+    // Up to maxAlternatives alternatives (alternatives holds that many) best first, each with
+    // both confidences at least threshold; 0 when the best class falls below it, -4 without a
+    // model. boxSize, when given, receives (h, w). The plate readers pass 10 and 10.
     int Classify(const unsigned char* const* rows, int height, int width, OcrAlternative* alternatives,
-                 int* boxSize);
+                 int* boxSize, int threshold, int maxAlternatives);
     void Release();
     bool Loaded() const { return numProto > 0; }
 

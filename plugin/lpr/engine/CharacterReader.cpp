@@ -61,7 +61,7 @@ int ReadCharacters(DorvLPR& engine, CandidatoTarga& c) {
             if (piece.empty()) continue;
             std::vector<const unsigned char*> rows(piece.rows);
             for (int y = 0; y < piece.rows; y++) rows[y] = piece.ptr<unsigned char>(y);
-            int n = engine.classifier.Classify(rows.data(), piece.rows, piece.cols, alts, nullptr);
+            int n = engine.classifier.Classify(rows.data(), piece.rows, piece.cols, alts, nullptr, 10, 10);
             if (n < 1) continue;
             int s = alts[0].confidence;
             int thr = LowThreshold(alts[0].ch) ? 10 : 30;

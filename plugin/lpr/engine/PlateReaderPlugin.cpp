@@ -1,39 +1,15 @@
 #include "PlateReaderPlugin.h"
-#include <dlfcn.h>
 #include <cstdio>
-#include <wx/filename.h>
+#include "OcrModelPath.h"
+#include "Utf8Text.h"
 
 MyLPR::MyLPR(const PlateReaderIdentity& identity, const LprProfile& profile)
     : engine(profile), identity_(identity) {}
 
-wxString MyLPR::FindModel(const wxString& templatesFile) {
-    std::vector<wxString> folders;
-    if (!templatesFile.empty()) folders.push_back(wxFileName(templatesFile).GetPath());
-    // The program folder: this plug-in lies in <program>/plugin/lpr/.
-    Dl_info info;
-    if (dladdr((void*)&MyLPR::FindModel, &info) && info.dli_fname) {
-        wxFileName so(wxString::FromUTF8(info.dli_fname));
-        so.MakeAbsolute();
-        wxFileName dir = wxFileName::DirName(so.GetPath());
-        dir.RemoveLastDir();
-        dir.RemoveLastDir();
-        folders.push_back(dir.GetPath());
-    }
-    for (const wxString& f : folders) {
-        if (f.empty()) continue;
-        wxString path = f + "/ocr.dat";
-        if (wxFileName::FileExists(path)) return path;
-    }
-    return wxString();
-}
-
 int MyLPR::Start(LprStartArgs args) {
     engine.templateSet.Read(args.templatesFile, engine.profile.verbose);
-    wxString model = FindModel(args.templatesFile);
-    if (!model.empty()) {
-        FILE* f = fopen(model.utf8_str(), "rb");
-        if (f) engine.classifier.Load(f);  // without a model no text is ever read
-    }
+    const wxString model = FindOcrModel(args.templatesFile);
+    if (!model.empty()) engine.classifier.Load(ToUtf8(model));  // without a model no text is ever read
     engine.widthPercent = 50;
     engine.minAspect = 6;
     engine.minCharHeight = args.minCharHeight;

@@ -30,8 +30,6 @@ public:
 
     // The one-line info text of one read.
     static wxString LprResultInfo(const CandidatoTarga& c, bool templatesOn);
-    // Where the model is looked for: the project folder, then the program folder.
-    static wxString FindModel(const wxString& templatesFile);
 
     DorvLPR engine;
 

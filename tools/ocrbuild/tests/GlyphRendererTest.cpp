@@ -31,7 +31,7 @@ char Classify(CharClassifier& cls, const cv::Mat& ink) {
     std::vector<const unsigned char*> rows;
     for (int y = 0; y < ink.rows; y++) rows.push_back(ink.ptr<unsigned char>(y));
     OcrAlternative a[10];
-    return cls.Classify(rows.data(), ink.rows, ink.cols, a, nullptr) > 0 ? (char)a[0].ch : '?';
+    return cls.Classify(rows.data(), ink.rows, ink.cols, a, nullptr, 10, 10) > 0 ? (char)a[0].ch : '?';
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(OcrModelBuilder, RenderedGlyphsAreReadBack) {
     std::vector<const unsigned char*> rows;
     for (int y = 0; y < g.rows; y++) rows.push_back(g.ptr<unsigned char>(y));
     OcrAlternative a[10];
-    ASSERT_GT(cls.Classify(rows.data(), g.rows, g.cols, a, nullptr), 0);
+    ASSERT_GT(cls.Classify(rows.data(), g.rows, g.cols, a, nullptr, 10, 10), 0);
     EXPECT_EQ(a[0].ch, 'k');
     unlink(path.c_str());
     rmdir(dir.c_str());

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             for (int y = 0; y < 24; y++) rows.push_back(&pix[y * 12]);
             OcrAlternative alts[10];
             int box[2];
-            int n = cls.Classify(rows.data(), 24, 12, alts, box);
+            int n = cls.Classify(rows.data(), 24, 12, alts, box, 10, 10);
             if (n > 10) abort();
         }
     }

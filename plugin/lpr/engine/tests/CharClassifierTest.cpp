@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include "CharClassifier.h"
@@ -15,8 +17,8 @@ struct Image {
         rows.clear();
         for (auto& r : pix) rows.push_back(r.data());
     }
-    int Classify(CharClassifier& c, OcrAlternative* a, int* box = nullptr) {
-        return c.Classify(rows.data(), (int)pix.size(), (int)pix[0].size(), a, box);
+    int Classify(CharClassifier& c, OcrAlternative* a, int* box = nullptr, int threshold = 10, int most = 10) {
+        return c.Classify(rows.data(), (int)pix.size(), (int)pix[0].size(), a, box, threshold, most);
     }
 };
 
@@ -66,6 +68,43 @@ TEST(CharClassifier, ScoresFromDistancesAndBounds) {
     EXPECT_EQ(box[0], 4);
     EXPECT_EQ(box[1], 4);
     EXPECT_EQ(cls.threshold1, 10);
+}
+
+TEST(CharClassifier, ThresholdAndNumberOfAlternativesComeFromTheCaller) {
+    CharClassifier cls;
+    ASSERT_EQ(LoadModel(cls, TinyModel().Bytes()), 0);
+    OcrAlternative a[10];
+    Image img(4, 4, 200);  // 'a' at 49 / 100, '1' at 11 / 14 (see above)
+    struct Case { int threshold, most, count; };
+    const Case cases[] = {
+        {10, 10, 2},
+        {10, 1, 1},   // only the best
+        {30, 10, 1},  // the container reader's threshold drops '1'
+        {49, 10, 1},
+        {50, 10, 0},  // the best itself falls below
+        {10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(img.Classify(cls, a, nullptr, c.threshold, c.most), c.count) << c.threshold << " " << c.most;
+        if (c.count > 0) {
+            EXPECT_EQ(a[0].ch, 'a');
+        }
+    }
+}
+
+TEST(CharClassifier, LoadsAModelFileByPath) {
+    CharClassifier cls;
+    EXPECT_EQ(cls.Load(std::string("/nonexistent/ocr.dat")), -1);
+    EXPECT_FALSE(cls.Loaded());
+    char path[] = "/tmp/dorv-ocr-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string bytes = TinyModel().Bytes();
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+    close(fd);
+    EXPECT_EQ(cls.Load(std::string(path)), 0);
+    EXPECT_TRUE(cls.Loaded());
+    unlink(path);
 }
 
 TEST(CharClassifier, BestLabelOutsideLettersAndDigitsIsNotReturned) {
