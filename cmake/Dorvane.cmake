@@ -111,8 +111,9 @@ endfunction()
 # LABELS threads: the suite starts threads, sockets or processes; CI runs these under
 # ThreadSanitizer. NO_LEAK_CHECK: the suite loads plug-ins, whose prototypes live as long
 # as the process by design, so LeakSanitizer is off for it (and only for it).
+# FIXTURES_REQUIRED: a CTest fixture (e.g. an npm install) that must run before its cases.
 function(dorv_add_gtest name)
-  cmake_parse_arguments(A "NO_LEAK_CHECK" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "NO_LEAK_CHECK" "TIMEOUT;RESOURCE_LOCK;FIXTURES_REQUIRED" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   dorv_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -146,6 +147,9 @@ function(dorv_add_gtest name)
   endif()
   if(A_RESOURCE_LOCK)
     list(APPEND _props RESOURCE_LOCK ${A_RESOURCE_LOCK})
+  endif()
+  if(A_FIXTURES_REQUIRED)
+    list(APPEND _props FIXTURES_REQUIRED ${A_FIXTURES_REQUIRED})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -1,6 +1,8 @@
 #include "Paths.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,4 +95,31 @@ bool MakeDirs(const std::string& path)
     if (slash != std::string::npos && slash > 0) MakeDirs(path.substr(0, slash));
     if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
     return DirExists(path);
+}
+
+std::string ModuleFolder(const void* address)
+{
+    Dl_info info;
+    if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return ProgramFolder();
+    std::string file = info.dli_fname;
+    if (file.find('/') == std::string::npos) return ProgramFolder();
+    if (!IsAbsolutePath(file)) {
+        char* cwd = getcwd(nullptr, 0);
+        file = JoinPath(cwd ? cwd : "/", file);
+        free(cwd);
+    }
+    file = NormalizePath(file);
+    const size_t slash = file.rfind('/');
+    return slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
+std::string PluginProgramFolderOf(const void* addressInPlugin)
+{
+    std::string folder = ModuleFolder(addressInPlugin);
+    for (int up = 0; up < 2; ++up) {
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos || slash == 0) return "/";
+        folder.erase(slash);
+    }
+    return folder;
 }

@@ -17,3 +17,9 @@ bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
 // Creates the folder and its parents (mode 0755); true when it exists afterwards.
 bool MakeDirs(const std::string& path);
+// Folder of the shared object (or program) that holds address: lets a plug-in find the
+// program folder from its own place whatever the current directory.
+std::string ModuleFolder(const void* address);
+// The program folder of a plug-in: two levels above its own file
+// ("<program>/plugin/<kind>/<Type>.so"), given an address inside the plug-in.
+std::string PluginProgramFolderOf(const void* addressInPlugin);

@@ -17,13 +17,19 @@ PKGS=(
   libsqlite3-dev sqlite3
   libssl-dev
   libcurl4-openssl-dev
-  libfreexl-dev
+  libfreexl-dev python3-xlwt
   unixodbc unixodbc-dev odbc-postgresql
   postgresql postgresql-client
   ffmpeg
+  iproute2
   xvfb xauth x11-utils
   clang libclang-rt-14-dev
 )
+
+# The real ONVIF client of the tests runs on Node.js; a node already installed is kept.
+if ! command -v node >/dev/null 2>&1; then
+  PKGS+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PKGS[@]}"; do

@@ -9,6 +9,7 @@
 #include "StartMode.h"
 #include "platform/Heap.h"
 #include "platform/Signals.h"
+#include "platform/SystemClock.h"
 
 wxIMPLEMENT_APP(DorvaneApp);
 
@@ -22,6 +23,8 @@ bool DorvaneApp::OnInit()
     SetAppName("DorvaneClient");
     IgnoreSigpipe();
     KeepFrameBuffersInHeap();
+    // Only the program itself may set the system clock (SkyClock); tests and tools never do.
+    ArmSystemClockSetter();
 
     std::vector<wxString> args;
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);

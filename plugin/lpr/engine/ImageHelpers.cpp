@@ -12,7 +12,7 @@ cv::Mat CropImage(const cv::Mat& image, int x, int y, int w, int h) {
     return image(cv::Rect(x, y, w, h)).clone();
 }
 
-cv::Mat EraseLongRows(const cv::Mat& image, int maxRun) {
+cv::Mat EraseLongRows(const cv::Mat& image, int maxRun, int rowsAbove) {
     cv::Mat out = image.clone();
     for (int y = 0; y < image.rows; y++) {
         const unsigned char* p = image.ptr<unsigned char>(y);
@@ -23,7 +23,7 @@ cv::Mat EraseLongRows(const cv::Mat& image, int maxRun) {
             while (x < image.cols && p[x]) x++;
             int end = x < image.cols ? x : image.cols - 1;
             if (end - start > maxRun + 1)
-                cv::rectangle(out, cv::Point(start, y - 2), cv::Point(end, y), cv::Scalar(0), -1, 8);
+                cv::rectangle(out, cv::Point(start, y - rowsAbove), cv::Point(end, y), cv::Scalar(0), -1, 8);
         }
     }
     return out;
@@ -50,9 +50,9 @@ cv::Mat EraseLongColumns(const cv::Mat& image, int minRun) {
     return out;
 }
 
-LineFit FitLine(const std::vector<FitPoint>& points) {
+LineFit FitLine(const std::vector<FitPoint>& points, size_t minPoints) {
     LineFit f;
-    if (points.size() < 3) return f;
+    if (points.size() < minPoints || points.size() < 2) return f;
     double n = (double)points.size(), sx = 0, sy = 0, sxy = 0, sxx = 0;
     for (const FitPoint& p : points) {
         sx += p.x; sy += p.y; sxy += p.x * p.y; sxx += p.x * p.x;

@@ -7,16 +7,18 @@
 // Copy of a rectangle; negative x, y become 0 and a rectangle past the edge is cut one pixel
 // short of it. Empty when the result is narrower or lower than 2 pixels.
 cv::Mat CropImage(const cv::Mat& image, int x, int y, int w, int h);
-// Copy with every horizontal run longer than maxRun + 1 blacked out with the two rows above.
-cv::Mat EraseLongRows(const cv::Mat& image, int maxRun);
+// Copy with every horizontal run longer than maxRun + 1 blacked out, with rowsAbove rows above
+// it (the plate reader clears two, the container reader none).
+cv::Mat EraseLongRows(const cv::Mat& image, int maxRun, int rowsAbove = 2);
 // Copy with long vertical runs blacked out, 3 columns either side.
 cv::Mat EraseLongColumns(const cv::Mat& image, int minRun);
 
 struct FitPoint {
     double x, y;
 };
-// Least-squares line; slope and intercept 0 below 3 points or for a vertical set.
-LineFit FitLine(const std::vector<FitPoint>& points);
+// Least-squares line; slope and intercept 0 below minPoints points (the plate reader fits from
+// three, the container reader from two) or for a vertical set.
+LineFit FitLine(const std::vector<FitPoint>& points, size_t minPoints = 3);
 
 // Groups points into straight lines, visiting them in order: a point joins every line whose
 // direction from that line's last point it continues (the second point of a line sets the

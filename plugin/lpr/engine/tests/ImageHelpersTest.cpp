@@ -73,3 +73,13 @@ TEST(FitLine, NeedsThreePointsAndAWidth) {
         EXPECT_NEAR(f.intercept, c.intercept, 1e-9);
     }
 }
+
+TEST(FitLine, TheContainerReaderFitsFromTwoPoints) {
+    LineFit f = FitLine({{0, 1}, {10, 11}}, 2);
+    EXPECT_NEAR(f.slope, 1, 1e-9);
+    EXPECT_NEAR(f.intercept, 1, 1e-9);
+    f = FitLine({{0, 1}}, 2);
+    EXPECT_EQ(f.slope, 0);
+    f = FitLine({{3, 1}, {3, 5}}, 2);
+    EXPECT_EQ(f.slope, 0);
+}
