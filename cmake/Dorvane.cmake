@@ -29,6 +29,13 @@ if(DORV_SANITIZE)
     "G_SLICE=always-malloc")
 endif()
 
+# The fuzz build instruments everything a fuzzer drives (the libraries it links too), so
+# coverage guides the search through them.
+if(DORV_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS base core aui propgrid)

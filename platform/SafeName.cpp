@@ -5,7 +5,7 @@ bool IsSafeName(const std::wstring& name)
     if (name.empty()) return false;
     if (name.find(L"..") != std::wstring::npos) return false;
     for (wchar_t c : name) {
-        if (c == L'/' || c == L'\\') return false;
+        if (c == L'/' || c == L'\\' || c == L'<' || c == L'>') return false;
         if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)) return false;
     }
     return true;

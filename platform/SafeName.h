@@ -2,8 +2,8 @@
 // Names that become file or stream names.
 #include <string>
 
-// A lane or camera name as stored by the user: refused when it holds "/", "\", "..",
-// a control character, or is empty.
+// An item name as stored by the user: refused when it holds "/", "\", "..", "<" or ">"
+// (names travel inside tagged texts), a control character, or is empty.
 bool IsSafeName(const std::wstring& name);
 
 // A file-name part built from outside data (plates, ids, times received over the network):

@@ -49,8 +49,10 @@ CONF
   psql_admin() { as_pg psql -h "$dir" -p "$port" -U postgres -v ON_ERROR_STOP=1 -q "$@"; }
   psql_admin -d postgres -c "CREATE ROLE $dbuser LOGIN PASSWORD '$dbpass'"
   psql_admin -d postgres -c "CREATE ROLE dorvquote LOGIN PASSWORD 'p;w{d}}=1'"
-  # dorvvault: the transit server's suites, which empty and fill its tables, on their own.
-  for db in dorvtest dorvremote dorvvault; do
+  # dorvvault, dorvuplink and dorvmirror: suites that empty and fill their tables, each on
+  # its own database (the transit server, the local uplink, the remote mirror's site);
+  # dorvremote is the remote mirror's remote server.
+  for db in dorvtest dorvremote dorvvault dorvuplink dorvmirror; do
     psql_admin -d postgres -c "CREATE DATABASE $db OWNER $dbuser"
     psql_admin -d "$db" -c "CREATE SCHEMA dbo AUTHORIZATION $dbuser; ALTER DATABASE $db SET search_path TO dbo;"
     # The site tables, one file each, applied in name order.

@@ -33,7 +33,7 @@ if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
   exit 1
 fi
 
-# The shared test cluster: databases dorvtest and dorvremote with the site tables.
+# The shared test cluster: the test databases with the site tables (see pg-cluster.sh).
 bash "$here/pg-cluster.sh" init "$pgdir" 127.0.0.1 "$port"
 quser=dorvquote
 qpass='p;w{d}}=1'
@@ -64,6 +64,8 @@ export PGPORT="$port"
 export DORV_TEST_DB_NAME=dorvtest
 export DORV_TEST_DB_REMOTE_NAME=dorvremote
 export DORV_TEST_DB_VAULT_NAME=dorvvault
+export DORV_TEST_DB_UPLINK_NAME=dorvuplink
+export DORV_TEST_DB_MIRROR_NAME=dorvmirror
 export DORV_TEST_DB_USER="$dbuser"
 export DORV_TEST_DB_PASSWORD="$dbpass"
 export DORV_TEST_DB_QUOTE_USER="$quser"

@@ -3,37 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "platform/RegularFile.h"
 
 FileReadResult ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes)
 {
-    bytes.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > maxBytes) {
-        close(fd);
-        return FileReadResult::Failed;
+    switch (ReadRegularFile(path, bytes, maxBytes)) {
+    case RegularFileResult::Ok: return FileReadResult::Ok;
+    case RegularFileResult::Missing: return FileReadResult::Missing;
+    default: return FileReadResult::Failed;
     }
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            close(fd);
-            return FileReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
-            close(fd);
-            return FileReadResult::Failed;
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return FileReadResult::Ok;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode)

@@ -5,7 +5,8 @@
 
 enum class FileReadResult { Ok, Missing, Failed };
 
-// Reads the whole file; Failed also when it is larger than maxBytes.
+// Reads the whole file; Failed also when it is larger than maxBytes or not a regular file
+// (a FIFO or device in its place is refused at once).
 DORV_API FileReadResult ReadWholeFile(const std::string& path, std::string& bytes,
                                       size_t maxBytes = 64u << 20);
 

@@ -1,6 +1,7 @@
 #include "GrabThread.h"
 
 #include <cstdio>
+#include <exception>
 #include <opencv2/imgproc.hpp>
 #include "CameraPlugin.h"
 #include "FrameConversion.h"
@@ -74,13 +75,32 @@ void GrabThread::Entry()
 
 bool GrabThread::RunCycle()
 {
-    int width = 0, height = 0, bpp = 0;
     camera->BeginGrab();
-    const unsigned char* frame = camera->GetFrame(&width, &height, &bpp, &frameNo_);
-    if (width <= 0 || height <= 0 || !frame || frameNo_ == lastFrameNo_) {
-        camera->EndGrab();
-        return false;
+    bool grabbed = false;
+    try {
+        grabbed = GrabAndDispatch();
+    } catch (const std::exception& e) {
+        // The frame is dropped; the camera goes on. Logged once: it may repeat per frame.
+        ReportDroppedFrame(e.what());
+    } catch (...) {
+        ReportDroppedFrame("unknown exception");
     }
+    camera->EndGrab();
+    return grabbed;
+}
+
+void GrabThread::ReportDroppedFrame(const char* what)
+{
+    if (exceptionLogged_) return;
+    exceptionLogged_ = true;
+    fprintf(stderr, "VIDEOSOURCE %s: frame dropped: %s\n", static_cast<const char*>(cameraName.utf8_str()), what);
+}
+
+bool GrabThread::GrabAndDispatch()
+{
+    int width = 0, height = 0, bpp = 0;
+    const unsigned char* frame = camera->GetFrame(&width, &height, &bpp, &frameNo_);
+    if (width <= 0 || height <= 0 || !frame || frameNo_ == lastFrameNo_) return false;
     ++frameCount_;
     const std::uint32_t now = clock_.Tick();
     if (TickElapsed(fpsReportTick_, now) > 30000) {
@@ -96,7 +116,6 @@ bool GrabThread::RunCycle()
         DispatchFrameToLanes(cameraName, picture_);
         FillViewRing(picture_);
     }
-    camera->EndGrab();
     return true;
 }
 

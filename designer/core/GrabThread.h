@@ -45,6 +45,8 @@ public:
 
 private:
     void Entry();
+    bool GrabAndDispatch();   // between BeginGrab and EndGrab; may throw
+    void ReportDroppedFrame(const char* what);
     void FeedStream(const cv::Mat& picture);
     void FillViewRing(const cv::Mat& picture);
 
@@ -58,4 +60,5 @@ private:
     unsigned frameCount_ = 0;
     int frameNo_ = -1;
     int lastFrameNo_ = -1;
+    bool exceptionLogged_ = false;
 };

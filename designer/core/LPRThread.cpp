@@ -1,6 +1,7 @@
 #include "LPRThread.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include "LPRPlugin.h"
 #include "LaneStep.h"
@@ -50,6 +51,12 @@ bool LPRThread::WaitForStop(unsigned ms)
     return stopCv_.wait_for(l, std::chrono::milliseconds(ms), [this] { return stop_.load(); });
 }
 
+void LPRThread::ReportDroppedPackage(const char* what)
+{
+    const wxString line = wxString::Format("Lane %s: package dropped: %s\n", settings_.laneName, what);
+    fputs(line.utf8_str(), stderr);
+}
+
 void LPRThread::Entry()
 {
     Lane* lane = TheProject.GetLaneById(settings_.laneId);
@@ -71,6 +78,7 @@ void LPRThread::Entry()
     step.Reset(clock_.Tick());
     unsigned frames = 0;
     std::uint32_t reportTick = clock_.Tick();
+    bool exceptionLogged = false;
 
     while (!stop_.load()) {
         LPRPackage* p = queue_.Front();
@@ -78,7 +86,16 @@ void LPRThread::Entry()
             clock_.SleepMs(1);
             continue;
         }
-        step.Process(*p);
+        try {
+            step.Process(*p);
+        } catch (const std::exception& e) {
+            // The package is dropped; the lane lives on. Logged once: it may repeat per frame.
+            if (!exceptionLogged) ReportDroppedPackage(e.what());
+            exceptionLogged = true;
+        } catch (...) {
+            if (!exceptionLogged) ReportDroppedPackage("unknown exception");
+            exceptionLogged = true;
+        }
         ++frames;
         queue_.PopFront();
         ++steps_;

@@ -48,6 +48,7 @@ public:
 private:
     void Entry();
     bool WaitForStop(unsigned ms);
+    void ReportDroppedPackage(const char* what);
 
     const LprThreadSettings settings_;
     Clock& clock_;

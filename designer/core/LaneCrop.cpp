@@ -4,23 +4,32 @@
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
 
+namespace {
+// A per-mille value brought into 0..2000: a box reaching past the frame is still cut at its
+// edge (MaskedCrop), but a lane edited far past it must not cost more than twice the frame.
+long long PerMille(int v) { return std::min(std::max(v, 0), 2000); }
+}
+
 LaneCropPlan PlanLaneCrop(int W, int H, int x1, int y1, int x2, int y2,
                           const std::vector<LanePoint>& shape)
 {
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
+    long long a1 = PerMille(x1), b1 = PerMille(y1), a2 = PerMille(x2), b2 = PerMille(y2);
+    if (a2 < a1) std::swap(a1, a2);
+    if (b2 < b1) std::swap(b1, b2);
+    const long long w64 = std::max(W, 0), h64 = std::max(H, 0);
     LaneCropPlan plan;
-    plan.x0 = static_cast<int>(static_cast<long long>(x1) * W / 1000);
-    plan.y0 = static_cast<int>(static_cast<long long>(y1) * H / 1000);
-    int w = static_cast<int>(static_cast<long long>(x2 - x1) * W / 1000);
+    plan.x0 = static_cast<int>(a1 * w64 / 1000);
+    plan.y0 = static_cast<int>(b1 * h64 / 1000);
+    int w = static_cast<int>((a2 - a1) * w64 / 1000);
     w = w / 4 * 4;
     plan.width = w / 16 * 16;
-    plan.height = static_cast<int>(static_cast<long long>(y2 - y1) * H / 1000);
+    plan.height = static_cast<int>((b2 - b1) * h64 / 1000);
     plan.polygon.reserve(shape.size());
     for (const LanePoint& p : shape) {
-        const int px = static_cast<int>(static_cast<long long>(p.x) * W / 1000);
-        const int py = static_cast<int>(static_cast<long long>(p.y) * H / 1000);
-        plan.polygon.emplace_back(std::abs(px - plan.x0), std::abs(py - plan.y0));
+        const long long px = PerMille(p.x) * w64 / 1000;
+        const long long py = PerMille(p.y) * h64 / 1000;
+        plan.polygon.emplace_back(static_cast<int>(std::llabs(px - plan.x0)),
+                                  static_cast<int>(std::llabs(py - plan.y0)));
     }
     return plan;
 }

@@ -15,7 +15,7 @@ struct LaneCropPlan {
 };
 
 // Box (x1, y1, x2, y2) and polygon in per mille of a W x H picture. A box stored with its
-// corners swapped is taken from its smaller corner.
+// corners swapped is taken from its smaller corner; values are taken within 0..2000.
 DORV_API LaneCropPlan PlanLaneCrop(int W, int H, int x1, int y1, int x2, int y2,
                           const std::vector<LanePoint>& shape);
 

@@ -18,6 +18,8 @@ int MotionDetector::Update(const cv::Mat& grey)
 
     const float s = static_cast<float>(W) / 320.0f;
     const int hs = static_cast<int>(static_cast<float>(H) / s);
+    // A crop more than 320 times wider than high has no row at the small size: no motion.
+    if (hs < 1) return -1;
     cv::resize(grey, smallFrame_, cv::Size(kSmallWidth, hs), 0, 0, cv::INTER_LINEAR);
 
     if (runningAverage_.empty() || runningAverage_.size() != smallFrame_.size()) {

@@ -7,7 +7,8 @@
 class DORV_API MotionDetector {
 public:
     // grey: the lane crop, 8-bit 1-channel W x H (not changed). 0 after an update,
-    // -1 when the crop is under 20 pixels in either dimension.
+    // -1 (nothing moved) when the crop is under 20 pixels in either dimension or too flat
+    // to keep a row at 320 pixels wide.
     int Update(const cv::Mat& grey);
 
     // x1, y1, x2, y2 in crop pixels; x1 > x2 means nothing moved.

@@ -19,4 +19,5 @@ set(DORV_PIPELINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BoardThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectTexts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProjectRunControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CameraRunControl.cpp
 )

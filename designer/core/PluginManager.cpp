@@ -108,13 +108,15 @@ int PluginManager<T>::Scan()
         const std::string ext = Extension(name);
         if (std::find(kind_.extensions.begin(), kind_.extensions.end(), ext) == kind_.extensions.end())
             continue;
-        T* prototype = LoadAndCreate(JoinPath(folder, name));
+        const std::string path = JoinPath(folder, name);
+        T* prototype = LoadAndCreate(path);
         if (!prototype)
             continue;
         wxString type = prototype->GetType();
         std::lock_guard<std::mutex> lock(mutex_);
         prototypes_.push_back(prototype);
         types_.push_back(type);
+        paths_.push_back(path);
     }
     return 0;
 }
@@ -129,11 +131,20 @@ bool PluginManager<T>::IsKnownType(const wxString& type) const
 template <class T>
 T* PluginManager<T>::Create(const wxString& type)
 {
-    // Only the name of a scanned plug-in may choose a library: a type read from a
-    // project file cannot point anywhere else.
-    if (!IsPlainTypeName(type) || !IsKnownType(type))
+    // Only the name of a scanned plug-in may choose a library, and the library is the one
+    // the scan found (whatever the case of its extension): a type read from a project file
+    // cannot point anywhere else.
+    if (!IsPlainTypeName(type))
         return nullptr;
-    return LoadAndCreate(JoinPath(ToUtf8(GetPluginFolder()), ToUtf8(type) + ".so"));
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = std::find(types_.begin(), types_.end(), type);
+        if (it == types_.end())
+            return nullptr;
+        path = paths_[static_cast<size_t>(it - types_.begin())];
+    }
+    return LoadAndCreate(path);
 }
 
 template <class T>

@@ -49,6 +49,7 @@ protected:
     mutable std::mutex mutex_;
     std::vector<T*> prototypes_;
     std::vector<wxString> types_;
+    std::vector<std::string> paths_;   // the library each prototype came from
 };
 
 class CameraPlugin;

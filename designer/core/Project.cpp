@@ -63,6 +63,7 @@ void Project::SetStartFolder(const wxString& folder)
     integratorManager.SetProgramFolder(folder);
     lprManager.SetProgramFolder(folder);
     processorManager.SetProgramFolder(folder);
+    LoadDesignerSettings();
 }
 
 PluginStartArgs Project::MakeStartArgs(std::int32_t itemId)

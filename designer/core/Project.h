@@ -23,6 +23,8 @@ class wxEvtHandler;
 
 // The delivered value of the DefaultAccessPassword setting.
 #define DORV_DEFAULT_ACCESS_PASSWORD "tervakol"
+// The designer's own settings, "key=value" lines in startFolder, mode 0600.
+constexpr const char* kDesignerSettingsFile = "designer.conf";
 
 class DORV_API Project {
 public:
@@ -145,6 +147,9 @@ public:
     int LoadProcessor();
 
     // Access parameters.
+    // Reads DefaultAccessPassword from the designer's settings file; missing, unreadable or
+    // empty gives the delivered value. 1 read, 0 no file, -1 refused (logged).
+    int LoadDesignerSettings();
     int SetDefaultAccess();
     int LoadAccessParameters();
     int SaveAccessParameters();
@@ -166,7 +171,8 @@ public:
     wxString GetBoardPinStates();
     int ApplyBoardPinCommands(wxString commands);
 
-    // Sets startFolder and the folder every plug-in manager scans.
+    // Sets startFolder and the folder every plug-in manager scans, and reads the designer's
+    // settings from it.
     void SetStartFolder(const wxString& folder);
 
 private:

@@ -1,4 +1,7 @@
 // The access-lock parameters and their file "apar.dat" in the start-up folder.
+#include <sys/stat.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 #include "FileStore.h"
 #include "PasswordVerifier.h"
 #include "Project.h"
@@ -14,6 +17,24 @@ const std::int32_t kAccessFileVersion = 6;
 std::string AccessFilePath(const wxString& startFolder)
 {
     return JoinPath(ToUtf8(startFolder), "apar.dat");
+}
+
+// The value of "key=value" on its own line, without the line's end; empty when absent.
+std::string SettingValue(const std::string& text, const std::string& key)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
+        start = end + 1;
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -34,6 +55,29 @@ int Project::SetDefaultAccess()
     return 0;
 }
 
+int Project::LoadDesignerSettings()
+{
+    DefaultAccessPassword = DORV_DEFAULT_ACCESS_PASSWORD;
+    const std::string path = JoinPath(ToUtf8(startFolder), kDesignerSettingsFile);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return 0;
+    // It holds a password: a file others may read is not trusted to be the installer's.
+    if ((st.st_mode & 077) != 0) {
+        wxLogWarning(_("Ignored %s: it must be readable by its owner only (mode 0600)"), kDesignerSettingsFile);
+        return -1;
+    }
+    std::string text;
+    if (ReadWholeFile(path, text, 64u << 10) != FileReadResult::Ok) {
+        wxLogWarning(_("Cannot read %s"), kDesignerSettingsFile);
+        return -1;
+    }
+    const wxString password = wxString::FromUTF8(SettingValue(text, "DefaultAccessPassword"));
+    if (!password.empty())
+        DefaultAccessPassword = password;
+    return 1;
+}
+
 int Project::LoadAccessParameters()
 {
     std::string bytes;
@@ -52,6 +96,9 @@ int Project::LoadAccessParameters()
     accessPassword = verifier;
     accessLock = lockFlag;
     accessTimeout = timeout;
+    // An older file may hold the password in the clear: it goes from the disk at once.
+    if (version != kAccessFileVersion)
+        SaveAccessParameters();
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include "FileStore.h"
+#include "ItemLimits.h"
 #include "Project.h"
 #include "RecordCodec.h"
 #include "platform/Paths.h"
@@ -33,9 +34,15 @@ std::vector<StoredRecord<R>> Stored(const Array& list)
     return out;
 }
 
+// lossyItem: an item whose text the file cannot hold; the save is refused and the old file
+// stays, so no text comes back changed (a password saved as '?' would no longer log in).
 int Save(const wxString& folder, const char* name, const std::string& bytes, unsigned mode,
-         const char* warning)
+         const char* warning, const wxString& lossyItem)
 {
+    if (!lossyItem.empty()) {
+        wxLogWarning(_("Cannot save %s: \"%s\" holds characters that the file cannot store"), name, lossyItem);
+        return -1;
+    }
     if (!WriteFileAtomically(FilePath(folder, name), bytes, mode)) {
         wxLogWarning(wxGetTranslation(warning));
         return -1;
@@ -66,7 +73,7 @@ int Load(const wxString& folder, const char* name, const char* warning, std::vec
     return 1;
 }
 
-// Lane and camera names become file and stream names.
+// Item names become file and stream names and travel inside tagged texts.
 bool NameIsUsable(const wxString& name, const char* kind)
 {
     if (IsSafeName(name.ToStdWstring()))
@@ -90,7 +97,9 @@ void Project::SaveLane()
             copy.push_back(lane);
         }
     }
-    Save(projectFolder, "lanes.dat", EncodeLanes(copy), kPublicMode, "Cannot save lanes file");
+    wxString lossy;
+    const std::string bytes = EncodeLanes(copy, &lossy);
+    Save(projectFolder, "lanes.dat", bytes, kPublicMode, "Cannot save lanes file", lossy);
 }
 
 int Project::SaveBoard()
@@ -100,31 +109,37 @@ int Project::SaveBoard()
         wxMutexLocker lock(BoardsMutex);   // every board plug-in call is made under it
         stored = Stored(boards);
     }
-    return Save(projectFolder, "boards.dat", EncodeBoards(stored), kPrivateMode, "Cannot save boards file");
+    wxString lossy;
+    const std::string bytes = EncodeBoards(stored, &lossy);
+    return Save(projectFolder, "boards.dat", bytes, kPrivateMode, "Cannot save boards file", lossy);
 }
 
 int Project::SaveTrigger()
 {
-    return Save(projectFolder, "triggers.dat", EncodeTriggers(Stored(triggers)), kPrivateMode,
-                "Cannot save triggers file");
+    wxString lossy;
+    const std::string bytes = EncodeTriggers(Stored(triggers), &lossy);
+    return Save(projectFolder, "triggers.dat", bytes, kPrivateMode, "Cannot save triggers file", lossy);
 }
 
 int Project::SaveCamera()
 {
-    return Save(projectFolder, "cameras.dat", EncodeCameras(Stored(cameras)), kPrivateMode,
-                "Cannot save cameras file");
+    wxString lossy;
+    const std::string bytes = EncodeCameras(Stored(cameras), &lossy);
+    return Save(projectFolder, "cameras.dat", bytes, kPrivateMode, "Cannot save cameras file", lossy);
 }
 
 int Project::SaveIntegrator()
 {
-    return Save(projectFolder, "integrators.dat", EncodeIntegrators(Stored(integrators)), kPrivateMode,
-                "Cannot save integrators file");
+    wxString lossy;
+    const std::string bytes = EncodeIntegrators(Stored(integrators), &lossy);
+    return Save(projectFolder, "integrators.dat", bytes, kPrivateMode, "Cannot save integrators file", lossy);
 }
 
 int Project::SaveProcessor()
 {
-    return Save(projectFolder, "processors.dat", EncodeProcessors(Stored(processors)), kPrivateMode,
-                "Cannot save processors file");
+    wxString lossy;
+    const std::string bytes = EncodeProcessors(Stored(processors), &lossy);
+    return Save(projectFolder, "processors.dat", bytes, kPrivateMode, "Cannot save processors file", lossy);
 }
 
 int Project::LoadLane()
@@ -133,9 +148,13 @@ int Project::LoadLane()
     int r = Load(projectFolder, "lanes.dat", "Cannot load ROIs file", loaded, DecodeLanes);
     if (r <= 0)
         return -1;
-    for (const Lane& lane : loaded) {
-        if (NameIsUsable(lane.name, "lane"))
-            lanes.Add(lane);
+    for (Lane& lane : loaded) {
+        if (!NameIsUsable(lane.name, "lane"))
+            continue;
+        // The file keeps its values until the user saves.
+        if (ClampLane(lane))
+            wxLogWarning(_("Lane \"%s\": values out of range were brought into range"), lane.name);
+        lanes.Add(lane);
     }
     return 0;
 }
@@ -147,7 +166,8 @@ int Project::LoadBoard()
     if (r <= 0)
         return -1;
     for (const auto& item : loaded)
-        AddBoard(item.record.id, item.record.name, item.type, item.record.settings);
+        if (NameIsUsable(item.record.name, "board"))
+            AddBoard(item.record.id, item.record.name, item.type, item.record.settings);
     return 0;
 }
 
@@ -158,7 +178,8 @@ int Project::LoadTrigger()
     if (r <= 0)
         return -1;
     for (const auto& item : loaded)
-        AddTrigger(item.record.id, item.record.name, item.type, item.record.settings);
+        if (NameIsUsable(item.record.name, "trigger"))
+            AddTrigger(item.record.id, item.record.name, item.type, item.record.settings);
     return 0;
 }
 
@@ -177,6 +198,8 @@ int Project::LoadCamera()
         Camera camera = item.record;
         camera.plugin = plugin;
         camera.sampling = 0;
+        if (ClampCamera(camera))
+            wxLogWarning(_("Camera \"%s\": values out of range were brought into range"), camera.name);
         plugin->SetSettings(camera.settings);
         cameras.Add(camera);
     }
@@ -190,6 +213,8 @@ int Project::LoadIntegrator()
     if (r <= 0)
         return -1;
     for (auto& item : loaded) {
+        if (!NameIsUsable(item.record.name, "integrator"))
+            continue;
         IntegratorPlugin* plugin = integratorManager.CreaIntegratorPlugin(item.type);
         if (!plugin)
             continue;
@@ -219,6 +244,8 @@ int Project::LoadProcessor()
     if (r <= 0)
         return -1;
     for (auto& item : loaded) {
+        if (!NameIsUsable(item.record.name, "post-processor"))
+            continue;
         PostProcessorPlugin* plugin = processorManager.CreaProcessorPlugin(item.type);
         if (!plugin)
             continue;

@@ -2,11 +2,15 @@
 // and stopping every plug-in instance. All on the GUI thread; every stop waits for the
 // thread's end.
 #include <cstdio>
+#include <wx/intl.h>
+#include <wx/log.h>
 #include "BoardPlugin.h"
 #include "BoardThread.h"
+#include "CameraRunControl.h"
 #include "CameraPlugin.h"
 #include "GrabThread.h"
 #include "IntegratorPlugin.h"
+#include "ItemLimits.h"
 #include "LPRThread.h"
 #include "NetVideoServices.h"
 #include "PipelineClock.h"
@@ -54,6 +58,14 @@ int Project::StartLanes()
             lane.soapThread = nullptr;
             lane.wsDiscovery = nullptr;
         }
+        bool clamped = false;
+        {
+            // A lane edited since it was loaded is brought into range again; grab threads
+            // read the box and polygon under this lock.
+            wxMutexLocker l(LanesMutex);
+            clamped = ClampLanePipeline(lane);
+        }
+        if (clamped) wxLogWarning(_("Lane \"%s\": values out of range were brought into range"), lane.name);
         if (lane.DROIX < 0 || lane.DROIX > 300) lane.DROIX = 20;
         if (lane.DROIY < 0 || lane.DROIY > 300) lane.DROIY = 20;
         if (lane.HMIN <= 10) lane.HMIN = 10;
@@ -108,18 +120,11 @@ int Project::StopLanes()
 
 int Project::StopCameras()
 {
-    NetVideoServices& net = TheNetVideo();
     const size_t count = cameras.GetCount();
     for (size_t i = 0; i < count; ++i) {
         Camera& cam = cameras[i];
         if (!cam.sampling) continue;
-        if (cam.grabThread) {
-            cam.grabThread->Delete();
-            delete cam.grabThread;
-            cam.grabThread = nullptr;
-        }
-        net.RemoveLiveStream(cam.name);
-        StopServices(cam.soapThread, cam.wsDiscovery);
+        CameraStop(cam);
         if (cam.plugin) {
             cam.plugin->Stop();
             cam.plugin->Release();

@@ -1,5 +1,6 @@
 #include "RecordCodec.h"
 #include <algorithm>
+#include "ItemLimits.h"
 #include "platform/Cp1252.h"
 
 bool RecordReader::Int(std::int32_t& value)
@@ -42,7 +43,10 @@ void RecordWriter::Int(std::int32_t value)
 
 void RecordWriter::String(const wxString& value)
 {
-    std::string bytes = WideToCp1252(value.ToStdWstring());
+    bool mapped = true;
+    std::string bytes = WideToCp1252(value.ToStdWstring(), &mapped);
+    if (!mapped)
+        lossy_ = true;
     Int(static_cast<std::int32_t>(bytes.size()));
     bytes_ += bytes;
 }
@@ -72,7 +76,7 @@ bool DecodeAll(const std::string& bytes, std::vector<T>& out, std::int32_t minVe
         version = maxVersion;
     }
     std::int32_t count = 0;
-    if (!in.Int(count))
+    if (!in.Int(count) || count > ItemLimits::kMaxItemsPerFile)
         return false;
     // No reserve by count: a damaged count must not allocate; every record consumes bytes.
     for (std::int32_t i = 0; i < count; ++i) {
@@ -84,6 +88,14 @@ bool DecodeAll(const std::string& bytes, std::vector<T>& out, std::int32_t minVe
         out.push_back(std::move(item));
     }
     return true;
+}
+
+// Names the first item whose record came out lossy.
+void NoteLossy(RecordWriter& out, const wxString& name, wxString* lossyItem)
+{
+    if (out.Lossy() && lossyItem && lossyItem->empty())
+        *lossyItem = name.empty() ? wxString(" ") : name;
+    out.ClearLossy();
 }
 
 template <class R>
@@ -105,8 +117,10 @@ bool ReadCommon(RecordReader& in, StoredRecord<R>& item, bool withSettings)
 
 }  // namespace
 
-std::string EncodeLanes(const std::vector<Lane>& lanes)
+std::string EncodeLanes(const std::vector<Lane>& lanes, wxString* lossyItem)
 {
+    if (lossyItem)
+        lossyItem->clear();
     RecordWriter out;
     out.Int(LANES_FILE_VERSION);
     out.Int(static_cast<std::int32_t>(lanes.size()));
@@ -139,6 +153,7 @@ std::string EncodeLanes(const std::vector<Lane>& lanes)
             out.Int(p.x);
             out.Int(p.y);
         }
+        NoteLossy(out, lane.name, lossyItem);
     }
     return out.Bytes();
 }
@@ -196,13 +211,17 @@ bool DecodeLanes(const std::string& bytes, std::vector<Lane>& lanes)
     });
 }
 
-std::string EncodeBoards(const std::vector<StoredRecord<Board>>& boards)
+std::string EncodeBoards(const std::vector<StoredRecord<Board>>& boards, wxString* lossyItem)
 {
+    if (lossyItem)
+        lossyItem->clear();
     RecordWriter out;
     out.Int(BOARDS_FILE_VERSION);
     out.Int(static_cast<std::int32_t>(boards.size()));
-    for (const auto& board : boards)
+    for (const auto& board : boards) {
         WriteCommon(out, board);
+        NoteLossy(out, board.record.name, lossyItem);
+    }
     return out.Bytes();
 }
 
@@ -219,13 +238,17 @@ bool DecodeBoards(const std::string& bytes, std::vector<StoredRecord<Board>>& bo
     });
 }
 
-std::string EncodeTriggers(const std::vector<StoredRecord<Trigger>>& triggers)
+std::string EncodeTriggers(const std::vector<StoredRecord<Trigger>>& triggers, wxString* lossyItem)
 {
+    if (lossyItem)
+        lossyItem->clear();
     RecordWriter out;
     out.Int(TRIGGERS_FILE_VERSION);
     out.Int(static_cast<std::int32_t>(triggers.size()));
-    for (const auto& trigger : triggers)
+    for (const auto& trigger : triggers) {
         WriteCommon(out, trigger);
+        NoteLossy(out, trigger.record.name, lossyItem);
+    }
     return out.Bytes();
 }
 
@@ -237,8 +260,10 @@ bool DecodeTriggers(const std::string& bytes, std::vector<StoredRecord<Trigger>>
     });
 }
 
-std::string EncodeCameras(const std::vector<StoredRecord<Camera>>& cameras)
+std::string EncodeCameras(const std::vector<StoredRecord<Camera>>& cameras, wxString* lossyItem)
 {
+    if (lossyItem)
+        lossyItem->clear();
     RecordWriter out;
     out.Int(CAMERAS_FILE_VERSION);
     out.Int(static_cast<std::int32_t>(cameras.size()));
@@ -249,6 +274,7 @@ std::string EncodeCameras(const std::vector<StoredRecord<Camera>>& cameras)
         out.Int(camera.record.AutoDiscovery);
         out.Int(camera.record.FPS);
         out.Int(camera.record.bitrate);
+        NoteLossy(out, camera.record.name, lossyItem);
     }
     return out.Bytes();
 }
@@ -280,14 +306,17 @@ bool DecodeCameras(const std::string& bytes, std::vector<StoredRecord<Camera>>& 
     });
 }
 
-std::string EncodeIntegrators(const std::vector<StoredRecord<Integrator>>& integrators)
+std::string EncodeIntegrators(const std::vector<StoredRecord<Integrator>>& integrators, wxString* lossyItem)
 {
+    if (lossyItem)
+        lossyItem->clear();
     RecordWriter out;
     out.Int(INTEGRATORS_FILE_VERSION);
     out.Int(static_cast<std::int32_t>(integrators.size()));
     for (const auto& integrator : integrators) {
         WriteCommon(out, integrator);
         out.Int(integrator.record.OpMode);
+        NoteLossy(out, integrator.record.name, lossyItem);
     }
     return out.Bytes();
 }
@@ -303,14 +332,17 @@ bool DecodeIntegrators(const std::string& bytes, std::vector<StoredRecord<Integr
     });
 }
 
-std::string EncodeProcessors(const std::vector<StoredRecord<PostProcessor>>& processors)
+std::string EncodeProcessors(const std::vector<StoredRecord<PostProcessor>>& processors, wxString* lossyItem)
 {
+    if (lossyItem)
+        lossyItem->clear();
     RecordWriter out;
     out.Int(PROCESSORS_FILE_VERSION);
     out.Int(static_cast<std::int32_t>(processors.size()));
     for (const auto& processor : processors) {
         WriteCommon(out, processor);
         out.String(processor.record.refIntegrator);
+        NoteLossy(out, processor.record.name, lossyItem);
     }
     return out.Bytes();
 }

@@ -4,16 +4,19 @@
 #include <vector>
 
 #include "Live555Thread.h"
-#include "MyFrame.h"
 #include "NetVideo.h"
+#include "Project.h"
 #include "StartMode.h"
+#include "UiPrompts.h"
 #include "platform/Heap.h"
+#include "platform/Paths.h"
 #include "platform/Signals.h"
 #include "platform/SystemClock.h"
 
-wxIMPLEMENT_APP(DorvaneApp);
-
+DorvaneApp::DorvaneApp() = default;
 DorvaneApp::~DorvaneApp() = default;
+
+wxString DorvaneApp::StartFolder() { return wxString::FromUTF8(ProgramFolder()); }
 
 bool DorvaneApp::OnInit()
 {
@@ -36,17 +39,21 @@ bool DorvaneApp::OnInit()
     netVideo = std::make_unique<NetVideo>(RtspSettingsFromEnvironment());
     SetNetVideoServices(netVideo.get());
 
-    frame = new MyFrame(mode);
+    TheProject.SetStartFolder(StartFolder());
+    InstallPromptsLog();
+    frame = new MyFrame(mode, Services());
     frame->Show(true);
     return true;
 }
 
 int DorvaneApp::OnExit()
 {
+    // The close sequence ends the process itself; this runs only if the toolkit's loop ends
+    // some other way.
     std::printf("EXIT APP");
     std::fflush(stdout);
     SetNetVideoServices(nullptr);
     netVideo.reset();
-    wxApp::CleanUp();
+    // The toolkit cleans up after OnExit returns; a second clean-up here upsets GLib.
     return 0;
 }

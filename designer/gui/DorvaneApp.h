@@ -5,18 +5,24 @@
 
 #include <wx/app.h>
 
-class MyFrame;
+#include "MyFrame.h"
+
 class NetVideo;
 
 class DorvaneApp : public wxApp {
 public:
+    DorvaneApp();
     ~DorvaneApp() override;
     bool OnInit() override;
     int OnExit() override;
+
+protected:
+    // What the main window works with (the program's own unless a test build says else).
+    virtual MyFrameServices Services() { return MyFrameServices(); }
+    // The folder of plug-ins, "apar.dat" and "layout.ini": the program's own.
+    virtual wxString StartFolder();
 
 private:
     MyFrame* frame = nullptr;
     std::unique_ptr<NetVideo> netVideo;
 };
-
-wxDECLARE_APP(DorvaneApp);

@@ -9,6 +9,8 @@ TEST(SafeName, StoredNamesThatCannotEscapeTheirFolder)
         {L"Lane 1", true}, {L"Corsia-Nord_2", true}, {L"Città", true},
         {L"", false}, {L"a/b", false}, {L"a\\b", false}, {L"..", false}, {L"x..y", false},
         {L"tab\there", false}, {L"nl\n", false}, {L"\x7f", false},
+        // Names travel inside the tagged texts plug-ins read: no tag may be planted.
+        {L"Gate<INTNAME>", false}, {L"a<b", false}, {L"a>b", false}, {L"<NAME>", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeName(c.name), c.ok) << std::wstring(c.name).size();
 }
@@ -22,11 +24,10 @@ TEST(SafeName, OutsideTextKeepsOnlySafeCharacters)
     EXPECT_EQ(SafeName("\xc3\xa9"), "__");
 }
 
-TEST(Cp1252, RoundTripOfEveryAssignedByte)
+TEST(Cp1252, RoundTripOfEveryByte)
 {
     std::string all;
-    for (int b = 1; b < 256; ++b)
-        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) all += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     const std::wstring wide = Cp1252ToWide(all);
     ASSERT_EQ(wide.size(), all.size()) << "one character per byte";
     bool ok = false;
@@ -42,4 +43,19 @@ TEST(Cp1252, KnownCharactersAndUnmappable)
     EXPECT_FALSE(ok);
     EXPECT_FALSE(IsCp1252(L"\x0416"));
     EXPECT_TRUE(IsCp1252(L"\x0160koda"));
+}
+
+TEST(Cp1252, UnassignedBytesAreTheirControlCharacters)
+{
+    // As Windows maps them: a file written at one site reads back byte for byte at another.
+    EXPECT_EQ(Cp1252ToWide("\x81\x8D\x8F\x90\x9D"), L"\x0081\x008D\x008F\x0090\x009D");
+    bool ok = false;
+    EXPECT_EQ(WideToCp1252(L"\x0081\x008D\x008F\x0090\x009D", &ok), "\x81\x8D\x8F\x90\x9D");
+    EXPECT_TRUE(ok);
+    // The other C1 controls have no byte: 0x80 and 0x9F stand for the euro sign and Y diaeresis.
+    for (std::wstring c : {L"\x0080", L"\x009F", L"\xFFFD"}) {
+        EXPECT_FALSE(IsCp1252(c)) << int(c[0]);
+        EXPECT_EQ(WideToCp1252(c, &ok), "?");
+        EXPECT_FALSE(ok);
+    }
 }

@@ -31,3 +31,4 @@ CREATE TABLE IF NOT EXISTS Transits (
 );
 CREATE INDEX IF NOT EXISTS Transits_Syncro ON Transits (Syncro);
 CREATE INDEX IF NOT EXISTS Transits_Plate_Time ON Transits (PlateOCR, TransitTime);
+CREATE INDEX IF NOT EXISTS Transits_Place_Time ON Transits (TransitPlace, TransitTime);

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 #include <opencv2/imgproc.hpp>
-#include "CameraSampling.h"
+#include "CameraRunControl.h"
 #include "CameraPlugin.h"
 #include "FakeControl.h"
 #include "GrabThread.h"
@@ -193,7 +193,8 @@ TEST_P(LaneReadsRenderedPlate, TheReadReachesTheCsvLogAndTheIntegrator)
     FakeScript::SetCameraImage(kFrameW, kFrameH, 3, SceneWithPlate());
 
     TheProject.StartLanes();
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
     ASSERT_TRUE(WaitFor([] { return FakeJournal::CallsOf("integrator", "ProcessResult").size() >= 3; }))
         << ed.type << ": the integrator got fewer than three reports";
     TheProject.StopCameras();

@@ -10,7 +10,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "CameraSampling.h"
+#include "CameraRunControl.h"
 #include "FakeControl.h"
 #include "IntegratorPlugin.h"
 #include "MessageIds.h"
@@ -154,7 +154,8 @@ TEST_F(PushedReadsEndToEnd, APushedPlateBecomesATransitAtTheNextPackage)
     TheProject.lanes.Add(l);
 
     TheProject.StartLanes();
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
     ASSERT_TRUE(WaitUntil([&] { return camtest::Listening(port); }));
     ASSERT_TRUE(Push(port, "<VEDUZAVA><PLATE>" + plate + "<\\PLATE><DATE>2024<\\DATE><\\VEDUZAVA>"));
     ASSERT_TRUE(WaitUntil([&] { return !mainWindow.Messages(ID_LPR_RESULT).empty(); })) << "no transit reported";

@@ -10,7 +10,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "CameraSampling.h"
+#include "CameraRunControl.h"
 #include "FakeControl.h"
 #include "IntegratorPlugin.h"
 #include "MessageIds.h"
@@ -178,7 +178,8 @@ TEST_F(TransitsEndToEnd, ReadsBecomeTransitsInBothDatabasesWithPictures)
     FakeScript::SetLprReads({read});
 
     TheProject.StartLanes();
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
     ASSERT_TRUE(WaitFor([&] { return !mainWindow.Messages(ID_LPR_RESULT).empty(); })) << "no transit reported";
     // The scene pictures are handed on once frames after the read have come.
     ASSERT_TRUE(WaitFor([&] { return Count("SELECT count(*) FROM Images WHERE Plate = ? AND SceneImg = 1") >= 2; }));

@@ -11,7 +11,7 @@
 
 #include <wx/datetime.h>
 
-#include "CameraSampling.h"
+#include "CameraRunControl.h"
 #include "CameraPlugin.h"
 #include "FakeControl.h"
 #include "GrabThread.h"
@@ -181,7 +181,8 @@ TEST_P(CameraLane, FramesFromThePeerReachTheLaneReaderAndIntegrator)
 
     const wxDateTime before = wxDateTime::UNow();
     TheProject.StartLanes();
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
     const bool arrived = camtest::WaitFor([] {
         return FakeJournal::CallsOf("integrator", "ProcessResult").size() >= 3;
     });

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CameraSampling.h"
+#include "CameraRunControl.h"
 #include "FakeControl.h"
 #include "NetVideo.h"
 #include "NetVideoServices.h"
@@ -110,7 +110,8 @@ TEST_F(LiveStreams, TheCameraStreamsItsPictureInColourAndTheLaneItsOverlay)
     TheProject.lanes.Add(l);
 
     TheProject.StartLanes();
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
     ASSERT_TRUE(camtest::WaitFor([&] { return net->HasLiveStream("L1") == 1; }));
     const int port = net->RtspPort();
 

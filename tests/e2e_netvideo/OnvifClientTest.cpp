@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "CameraSampling.h"
+#include "CameraRunControl.h"
 #include "FakeControl.h"
 #include "NetVideo.h"
 #include "OnvifDeviceConfig.h"
@@ -148,7 +148,8 @@ TEST_F(OnvifClientEndToEnd, TheClientDiscoversTheLaneReadsItAndPlaysItsStream)
     TheProject.lanes.Add(l);
 
     TheProject.StartLanes();
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
     ASSERT_TRUE(camtest::WaitFor([&] { return net->HasLiveStream("Lane 1") == 1; }));
 
     const std::string found = Client({});

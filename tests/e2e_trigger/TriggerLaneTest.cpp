@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "CameraSampling.h"
+#include "CameraRunControl.h"
 #include "CameraPlugin.h"
 #include "FakeControl.h"
 #include "PeerProcess.h"
@@ -244,7 +244,8 @@ TEST_F(TriggerLanes, PhasesAndMotionGateTheReaders)
     FakeScript::SetLprReads({read});
 
     TheProject.StartLanes();
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
     // The stream's clock starts with its first frame: count from the lanes' first packages.
     ASSERT_TRUE(camtest::WaitFor(
         [&] { return CountByLane(laneOfIntegrator_).size() == 4; }, std::chrono::seconds(20)))

@@ -3,7 +3,9 @@
 #include "TaggedText.h"
 #include "FakeControl.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -19,6 +21,7 @@ public:
     {
         rec("GetFrame");
         const FakeScript::State s = FakeScript::Snapshot();
+        if (!s.camThrows.empty()) throw std::runtime_error(s.camThrows);
         if (!running_ || s.camNull) {
             *width = *height = *bpp = 0;
             *frameNumber = number_;
@@ -75,6 +78,12 @@ private:
     }
     void Fill(const FakeScript::State& s)
     {
+        if (s.camSequence && !s.camSequence->empty() && s.camWidth > 0 && s.camHeight > 0) {
+            w_ = s.camWidth; h_ = s.camHeight; bpp_ = s.camBpp;
+            const size_t k = std::min(static_cast<size_t>(number_ > 0 ? number_ - 1 : 0), s.camSequence->size() - 1);
+            frame_ = (*s.camSequence)[k];
+            return;
+        }
         if (s.camPixels && s.camWidth > 0 && s.camHeight > 0) {
             w_ = s.camWidth; h_ = s.camHeight; bpp_ = s.camBpp;
             frame_ = *s.camPixels;

@@ -108,11 +108,25 @@ void SetCameraImage(int width, int height, int bytesPerPixel, const std::vector<
     s.camHeight = height;
     s.camBpp = bytesPerPixel;
     s.camPixels = std::make_shared<const std::vector<std::uint8_t>>(pixels);
+    s.camSequence.reset();
+}
+void SetCameraSequence(int width, int height, int bytesPerPixel, const std::vector<std::vector<std::uint8_t>>& images)
+{
+    std::lock_guard<std::mutex> g(Lock());
+    auto& s = StateRef();
+    s.camWidth = width;
+    s.camHeight = height;
+    s.camBpp = bytesPerPixel;
+    s.camPixels.reset();
+    s.camSequence = std::make_shared<const std::vector<std::vector<std::uint8_t>>>(images);
 }
 void SetCameraRepeat(int repeat) { std::lock_guard<std::mutex> g(Lock()); StateRef().camRepeat = repeat; }
 void SetCameraNull(bool null) { std::lock_guard<std::mutex> g(Lock()); StateRef().camNull = null; }
 void SetLprReads(const std::vector<FakeRead>& reads) { std::lock_guard<std::mutex> g(Lock()); StateRef().lprReads = reads; }
 void SetLprStartResult(int result) { std::lock_guard<std::mutex> g(Lock()); StateRef().lprStartResult = result; }
+void SetLprThrows(const std::string& what) { std::lock_guard<std::mutex> g(Lock()); StateRef().lprThrows = what; }
+void SetLprHold(bool hold) { std::lock_guard<std::mutex> g(Lock()); StateRef().lprHold = hold; }
+void SetCameraThrows(const std::string& what) { std::lock_guard<std::mutex> g(Lock()); StateRef().camThrows = what; }
 void SetTriggerState(int state) { std::lock_guard<std::mutex> g(Lock()); StateRef().triggerState = state; }
 void SetIntegratorSummary(const std::string& summary, const std::string& emptySummary)
 {

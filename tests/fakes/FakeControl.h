@@ -49,11 +49,21 @@ DORV_FAKE_API void Reset();
 // number that many extra times.
 DORV_FAKE_API void SetCameraImage(int width, int height, int bytesPerPixel, const std::vector<std::uint8_t>& pixels);
 DORV_FAKE_API void SetCameraRepeat(int repeat);
+// A moving scene: frame number k shows image k - 1 of the sequence, the last one held once
+// the sequence has been shown. Replaces a single image.
+DORV_FAKE_API void SetCameraSequence(int width, int height, int bytesPerPixel,
+                                     const std::vector<std::vector<std::uint8_t>>& images);
 DORV_FAKE_API void SetCameraNull(bool null);                 // GetFrame returns null
+// A plug-in that misbehaves: GetFrame throws std::runtime_error(what) while what is not empty.
+DORV_FAKE_API void SetCameraThrows(const std::string& what);
 
 // LPR: reads returned by every ProcessFrame, and the Start result (1 = scene-only).
 DORV_FAKE_API void SetLprReads(const std::vector<FakeRead>& reads);
 DORV_FAKE_API void SetLprStartResult(int result);
+// ProcessFrame throws std::runtime_error(what) while what is not empty.
+DORV_FAKE_API void SetLprThrows(const std::string& what);
+// While held, ProcessFrame records "Held" and waits until the hold is let go.
+DORV_FAKE_API void SetLprHold(bool hold);
 
 // Trigger: the state every GetTriggerState returns.
 DORV_FAKE_API void SetTriggerState(int state);
@@ -84,10 +94,14 @@ DORV_FAKE_API State Snapshot();
 struct FakeScript::State {
     int camWidth = 0, camHeight = 0, camBpp = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> camPixels;   // shared: snapshots stay cheap
+    std::shared_ptr<const std::vector<std::vector<std::uint8_t>>> camSequence;
     int camRepeat = 0;
     bool camNull = false;
+    std::string camThrows;
     std::vector<FakeRead> lprReads;
     int lprStartResult = 0;
+    std::string lprThrows;
+    bool lprHold = false;
     int triggerState = 1;
     std::string summary = "%PLATE%::%NAME%::%TIME%::%PLATE%.jpg";
     std::string emptySummary;

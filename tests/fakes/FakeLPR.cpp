@@ -3,6 +3,9 @@
 #include "FakeControl.h"
 
 #include <opencv2/core.hpp>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,7 +26,13 @@ public:
     {
         if (!image) { rec("ProcessFrame", "null"); return 0; }
         rec("ProcessFrame", wxString::Format("%dx%d c%d", image->cols, image->rows, image->channels()));
-        reads_ = FakeScript::Snapshot().lprReads;
+        if (FakeScript::Snapshot().lprHold) {
+            rec("Held");
+            while (FakeScript::Snapshot().lprHold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const FakeScript::State s = FakeScript::Snapshot();
+        if (!s.lprThrows.empty()) throw std::runtime_error(s.lprThrows);
+        reads_ = s.lprReads;
         return 0;
     }
     int GetResultCount() override { return static_cast<int>(reads_.size()); }

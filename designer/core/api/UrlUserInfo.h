@@ -3,5 +3,6 @@
 #include <string>
 #include "DorvApi.h"
 
-// Removes "user:password@" from every "scheme://user:password@host" in the text.
+// Removes the user information from every address in the text: "scheme://user:password@host"
+// and "user:password@host" alike, whatever characters the password holds (blanks excepted).
 DORV_API std::string StripUserInfo(const std::string& text);

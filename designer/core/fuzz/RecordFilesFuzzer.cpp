@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to every record-file decoder; a decoded file must encode and
-// decode again to the same number of records.
+// Feeds arbitrary bytes to every record-file decoder. Whatever decodes must encode without
+// losing a character (every byte of a stored string has its character and back), and
+// decoding and encoding that again must give the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +15,14 @@ void Check(const std::string& bytes, Decode decode, Encode encode)
     std::vector<T> items;
     if (!decode(bytes, items))
         return;
+    wxString lossy;
+    const std::string first = encode(items, &lossy);
+    if (!lossy.empty())
+        abort();
     std::vector<T> again;
-    if (!decode(encode(items), again) || again.size() != items.size())
+    if (!decode(first, again) || again.size() != items.size())
+        abort();
+    if (encode(again, nullptr) != first)
         abort();
 }
 

@@ -62,3 +62,11 @@ std::string ConnectionStringWithoutPassword(const std::string& cs)
     }
     return out;
 }
+
+std::string SqlServerConnectionString(const std::string& server, const std::string& database,
+                                      const std::string& user, const std::string& password)
+{
+    return "Driver={SQL Server};Server=" + OdbcAttributeValue(server) + ";Trusted_Connection=no;Database=" +
+           OdbcAttributeValue(database) + ";Uid=" + OdbcAttributeValue(user) + ";Pwd=" + OdbcAttributeValue(password) +
+           ";";
+}

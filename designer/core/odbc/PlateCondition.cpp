@@ -1,6 +1,6 @@
 #include "PlateCondition.h"
 
-std::vector<std::string> PlateLikePatterns(const wxString& plate, int tolerance)
+std::vector<std::string> PlateLikePatterns(const wxString& plate, int tolerance, bool underscoreIsWildcard)
 {
     std::vector<std::string> patterns;
     const int n = static_cast<int>(plate.length());
@@ -13,7 +13,8 @@ std::vector<std::string> PlateLikePatterns(const wxString& plate, int tolerance)
                 continue;
             }
             const wxUniChar c = plate[static_cast<size_t>(k)];
-            if (c == '%' || c == '_' || c == '!') p += '!';
+            // "[" opens a character class in SQL Server's LIKE.
+            if (c == '%' || c == '!' || c == '[' || (c == '_' && !underscoreIsWildcard)) p += '!';
             p += c;
         }
         const wxScopedCharBuffer b = p.utf8_str();

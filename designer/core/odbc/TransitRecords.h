@@ -16,6 +16,7 @@ struct TransitRecord {
     int countryId = 0;
     wxString isoCountry;
     int roiX = 0, roiY = 0, roiWidth = 0, roiHeight = 0;
+    wxDateTime redStart, yellowStart;   // light phases, where an integrator knows them
 };
 
 // One saved image of a transit, bound for Images.

@@ -12,9 +12,9 @@ namespace {
 constexpr int kStatementTimeout = 2500;
 
 // " AND (<condition>)" for the plate, with its parameters appended.
-std::string PlateCondition(const wxString& plate, int tolerance, SqlParams& params)
+std::string PlateCondition(const wxString& plate, int tolerance, SqlParams& params, bool underscoreIsWildcard)
 {
-    const std::vector<std::string> patterns = PlateLikePatterns(plate, tolerance);
+    const std::vector<std::string> patterns = PlateLikePatterns(plate, tolerance, underscoreIsWildcard);
     if (patterns.empty()) {
         params.push_back(SqlParam::Text(ToUtf8(plate)));
         return " AND Plate = ?";
@@ -117,7 +117,7 @@ int TransitWriter::CheckWhitelist(const wxString& plate, int tolerance)
     if (!connected) return 0;
     SqlParams params;
     const std::string sql = "SELECT ID, AuthorizationStop FROM Platelist WHERE Blacklist = 0" +
-                            PlateCondition(plate, tolerance, params) + " ORDER BY ID";
+                            PlateCondition(plate, tolerance, params, unreadMatchesAny) + " ORDER BY ID";
     ODBCQuery q(conn);
     q.AllocStatement();
     if (!q.Execute(sql, params)) {
@@ -140,7 +140,7 @@ bool TransitWriter::CheckBlacklist(const wxString& plate, int tolerance)
     SqlParams params = {SqlParam::Timestamp(now), SqlParam::Timestamp(now)};
     const std::string sql =
         "SELECT ID FROM Platelist WHERE AuthorizationStart < ? AND AuthorizationStop > ? AND Blacklist = 1" +
-        PlateCondition(plate, tolerance, params) + " ORDER BY ID";
+        PlateCondition(plate, tolerance, params, unreadMatchesAny) + " ORDER BY ID";
     ODBCQuery q(conn);
     q.AllocStatement();
     if (!q.Execute(sql, params)) {

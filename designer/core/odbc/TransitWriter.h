@@ -5,10 +5,15 @@
 // images. Every operation but Connect and Disconnect does nothing (false, 0) unless
 // connected, and a failed statement clears the connected flag, so that the rest of the
 // work of one item is skipped.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include "SyncRecords.h"
 #include "TransitRecords.h"
 #include "odbccore.h"
 
@@ -52,8 +57,50 @@ public:
 
     const wxString& DatabaseName() const { return databaseName; }
 
+    // ---- The local uplink (TransitWriterUplink.cpp)
+
+    // Whether Transits already holds this transit: the same place, lane and plate at the
+    // same second. 1 found, 0 not, -1 the look-up failed (the link is then disconnected).
+    int FindTransit(int placeId, const wxString& lane, const wxString& plate, const wxDateTime& time);
+    // Inserts one local transit, unless the server already holds it (then nothing is
+    // written and the result is true as well: it only has to be marked).
+    bool UploadTransit(const PendingTransit& transit);
+    // Fills plateList with every Platelist row; true only when every row was read.
+    bool ReadPlateList();
+    // Removes this site's Transits (or Images) rows older than the cut-off. Each row's
+    // stored image path goes to removeFile before the rows are deleted.
+    using RemoveFile = std::function<void(const std::string& storedPath)>;
+    bool DeleteOldTransits(const wxDateTime& cutOff, int siteId, const RemoveFile& removeFile);
+    bool DeleteOldImages(const wxDateTime& cutOff, int siteId, const RemoveFile& removeFile);
+
+    std::vector<PlateEntry> plateList;
+
+    // ---- The remote mirror (TransitWriterMirror.cpp)
+
+    // Fills serverTransits with the rows of Syncro 0, in ID order.
+    void ReadPendingServerTransits();
+    // Writes the transit (Syncro 1) and, when it has an alarm, its alarm in one
+    // transaction on this (remote) link: both arrive or neither. A transit already there
+    // is not written again; the result is then true.
+    bool CopyTransit(const ServerTransit& transit, const wxString& remoteImagePath);
+    // The transit's alarm row (Type = its alarm code, Ack 0, ToPrint 1); part of CopyTransit.
+    bool CopyAlarm(const ServerTransit& transit, const wxString& remoteImagePath);
+    bool MarkCopied(int id);
+    bool DeleteCopiedTransits();
+    bool DeleteAlarms();
+    // Fills serverPlateList; true only when every row was read.
+    bool ReadServerPlateList();
+    bool InsertPlate(const ServerPlateEntry& entry);
+    bool UpdatePlate(int id, const ServerPlateEntry& entry);
+    bool DeletePlate(int id);
+
+    std::vector<ServerTransit> serverTransits;
+    std::vector<ServerPlateEntry> serverPlateList;
+
     ODBCConnection conn;
     int connected = 0;
+    // In the list checks with a tolerance, a plate's "_" (a character not read) matches any.
+    bool unreadMatchesAny = false;
 
 private:
     wxString databaseName;

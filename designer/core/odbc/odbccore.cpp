@@ -37,6 +37,27 @@ bool BindParams(SQLHSTMT hstmt, const SqlParams& params, std::deque<BoundValue>&
     for (const SqlParam& p : params) {
         BoundValue& v = store.emplace_back();
         SQLRETURN rc = SQL_ERROR;
+        if (p.isNull()) {
+            v.indicator = SQL_NULL_DATA;
+            switch (p.kind()) {
+            case SqlParam::Kind::Int:
+                rc = SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &v.intValue, 0,
+                                      &v.indicator);
+                break;
+            case SqlParam::Kind::Text:
+                v.text.assign(1, SQLWCHAR{0});
+                rc = SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, v.text.data(), 0,
+                                      &v.indicator);
+                break;
+            case SqlParam::Kind::Timestamp:
+                rc = SQLBindParameter(hstmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3,
+                                      &v.ts, sizeof(v.ts), &v.indicator);
+                break;
+            }
+            if (!Succeeded(rc)) return false;
+            ++number;
+            continue;
+        }
         switch (p.kind()) {
         case SqlParam::Kind::Int:
             v.intValue = p.intValue();
@@ -112,6 +133,14 @@ SqlParam SqlParam::Timestamp(const SqlTimestamp& value)
     SqlParam p;
     p.kind_ = Kind::Timestamp;
     p.ts_ = value;
+    return p;
+}
+
+SqlParam SqlParam::Null(Kind kind)
+{
+    SqlParam p;
+    p.kind_ = kind;
+    p.null_ = true;
     return p;
 }
 

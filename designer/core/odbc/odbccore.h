@@ -23,14 +23,18 @@ public:
     static SqlParam Int(int value);
     static SqlParam Text(const std::string& utf8);
     static SqlParam Timestamp(const SqlTimestamp& value);
+    // SQL NULL, bound with the type of kind.
+    static SqlParam Null(Kind kind);
 
     Kind kind() const { return kind_; }
     int intValue() const { return int_; }
     const std::string& textValue() const { return text_; }
     const SqlTimestamp& timestampValue() const { return ts_; }
+    bool isNull() const { return null_; }
 
 private:
     Kind kind_ = Kind::Int;
+    bool null_ = false;
     int int_ = 0;
     std::string text_;
     SqlTimestamp ts_;
@@ -64,6 +68,12 @@ public:
     // A statement without a result set; RowCount() gives the rows it affected.
     bool Execute(const std::string& statement, int timeoutSeconds, const SqlParams& params = {});
     void Disconnect();
+
+    // Transactions: with auto-commit off, statements take effect only at Commit; Rollback
+    // undoes them. False when the driver refuses (or nothing is connected).
+    bool SetAutoCommit(bool on);
+    bool Commit();
+    bool Rollback();
 
     bool IsConnected() const { return connected != 0; }
     SQLLEN RowCount() const { return rowCount; }

@@ -1,6 +1,7 @@
 // The access-lock parameters and "apar.dat".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include "PasswordVerifier.h"
 #include "Project.h"
 #include "TestSupport.h"
@@ -91,10 +92,45 @@ TEST_F(AccessParametersTest, Version5ClearPasswordBecomesAVerifierAndIsGoneAfter
     EXPECT_TRUE(p.CheckAccess("gate", wxString::FromUTF8("Old\xC3\xA9pw")));
     EXPECT_FALSE(p.CheckAccess("gate", "Oldpw"));
     EXPECT_EQ(p.accessTimeout, 3);
+    // The clear password leaves the disk as soon as the file is read, not at the next save.
+    const std::string rewritten = ReadBytes(AccessFile());
+    const std::string verifier(p.accessPassword.ToAscii());
+    EXPECT_EQ(rewritten, Bytes().i32(6).str("gate").str(verifier).i32(1).i32(3).data);
+    struct stat st;
+    ASSERT_EQ(stat(AccessFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(p.SaveAccessParameters(), 0);
     const std::string bytes = ReadBytes(AccessFile());
     EXPECT_EQ(bytes.substr(0, 4), Bytes().i32(6).data);
     EXPECT_EQ(bytes.find("Old"), std::string::npos);
+}
+
+TEST_F(AccessParametersTest, TheDefaultPasswordComesFromTheDesignerSettingsFile)
+{
+    const std::string file = dir.file("designer.conf");
+    struct Case { const char* what; std::string text; unsigned mode; const char* password; bool warned; } cases[] = {
+        {"set", "# site\nDefaultAccessPassword=harbour-9\n", 0600, "harbour-9", false},
+        {"windows line ends", "Other=1\r\nDefaultAccessPassword=p w\r\n", 0600, "p w", false},
+        {"empty value", "DefaultAccessPassword=\n", 0600, DORV_DEFAULT_ACCESS_PASSWORD, false},
+        {"no such line", "defaultaccesspassword=x\n", 0600, DORV_DEFAULT_ACCESS_PASSWORD, false},
+        {"readable by others", "DefaultAccessPassword=harbour-9\n", 0644, DORV_DEFAULT_ACCESS_PASSWORD, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        WriteBytes(file, c.text);
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        auto p = std::make_unique<Project>();
+        p->SetStartFolder(dir.wx());
+        p->SetDefaultAccess();
+        EXPECT_TRUE(p->CheckAccess("admin", c.password));
+        EXPECT_EQ(!log.warnings.empty(), c.warned);
+    }
+    unlink(file.c_str());
+    auto p = std::make_unique<Project>();
+    p->SetStartFolder(dir.wx());
+    p->SetDefaultAccess();
+    EXPECT_TRUE(p->CheckAccess("admin", DORV_DEFAULT_ACCESS_PASSWORD));
 }
 
 TEST_F(AccessParametersTest, DamagedFilesLeaveTheValuesUnchanged)

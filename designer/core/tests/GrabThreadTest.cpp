@@ -63,6 +63,23 @@ TEST_F(GrabThreadTest, RepeatedFrameNumbersAreNotProcessed)
     EXPECT_EQ(6u, FakeJournal::CallsOf("camera", "EndGrab").size());
 }
 
+TEST_F(GrabThreadTest, AnExceptionDropsTheFrameAndTheCameraGoesOn)
+{
+    LPRThread* lane = QueueOnlyLane(1, "L1", 0, 0, 1000, 1000);
+    GrabThread& g = Grab();
+    FakeScript::SetCameraThrows("frame buffer gone");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(g.RunCycle());
+    EXPECT_FALSE(g.RunCycle());
+    FakeScript::SetCameraThrows("");
+    EXPECT_TRUE(g.RunCycle());
+    EXPECT_EQ("VIDEOSOURCE Cam1: frame dropped: frame buffer gone\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(1u, lane->QueuedPackages());
+    // The grab is ended on the camera whatever happened inside it.
+    EXPECT_EQ(3u, FakeJournal::CallsOf("camera", "BeginGrab").size());
+    EXPECT_EQ(3u, FakeJournal::CallsOf("camera", "EndGrab").size());
+}
+
 TEST_F(GrabThreadTest, NoFrameDeliversNothing)
 {
     LPRThread* lane = QueueOnlyLane(1, "L1", 0, 0, 1000, 1000);

@@ -17,6 +17,10 @@ TEST(LaneCrop, PlanFromPerMille)
         {1280, 720, 0, 0, 13, 500, 0, 0, 16, 360},      // 16 px
         {640, 480, 0, 0, 47, 500, 0, 0, 16, 240},       // 30 px -> 28 -> 16
         {640, 480, 600, 700, 100, 200, 64, 96, 320, 240}, // corners swapped
+        // Values from a damaged file or an edit are taken within 0..2000, without overflow.
+        {640, 480, -2147483647 - 1, 0, 2147483647, 1000, 0, 0, 1280, 480},
+        {640, 480, 16777216 + 900, 0, 100, 1000, 64, 0, 1216, 480},
+        {640, 480, -50, -50, -10, -10, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const LaneCropPlan p = PlanLaneCrop(c.W, c.H, c.x1, c.y1, c.x2, c.y2, {});
@@ -40,6 +44,18 @@ TEST(LaneCrop, MaskFollowsThePolygon)
     // no polygon points: the whole box
     const cv::Mat whole = MakeLaneMask(PlanLaneCrop(640, 480, 0, 0, 500, 1000, {}));
     EXPECT_EQ(320 * 480, cv::countNonZero(whole));
+}
+
+TEST(LaneCrop, PolygonPointsOutsideTheFrameAreTakenAtItsEdge)
+{
+    // A lane whose polygon reaches far past the frame still covers the frame inside it.
+    const LaneCropPlan p = PlanLaneCrop(640, 480, 0, 0, 1000, 1000,
+                                        {{-100000, -100000}, {2000000000, -5}, {2000000000, 90000}, {-7, 1001}});
+    ASSERT_EQ(4u, p.polygon.size());
+    EXPECT_EQ(cv::Point(1280, 0), p.polygon[1]);
+    EXPECT_EQ(cv::Point(1280, 960), p.polygon[2]);
+    const cv::Mat mask = MakeLaneMask(p);
+    EXPECT_EQ(640 * 480, cv::countNonZero(mask));
 }
 
 TEST(LaneCrop, MaskedCropCopiesOnlyInsideTheMask)

@@ -69,6 +69,21 @@ TEST(MotionDetector, TooSmallCropGivesMinusOneAndNoMotion)
     EXPECT_GT(b[0], b[2]);
 }
 
+TEST(MotionDetector, CropsTooFlatForTheSmallCopyShowNoMotion)
+{
+    // 6721 x 21 scales to 320 x 0: no row to compare, so nothing moved, and no throw.
+    for (const cv::Size size : {cv::Size(6721, 21), cv::Size(6401, 20), cv::Size(100000, 30)}) {
+        MotionDetector m;
+        EXPECT_EQ(-1, m.Update(Flat(size.width, size.height, 0))) << size;
+        const std::vector<int> b = Box(m);
+        EXPECT_GT(b[0], b[2]) << size;
+        EXPECT_FALSE(m.HasBackground());
+    }
+    // 320 times wider than high still has one row.
+    MotionDetector m;
+    EXPECT_EQ(0, m.Update(Flat(6400, 21, 0)));
+}
+
 TEST(MotionDetector, MotionAtTheRightEdgeEndsAt638)
 {
     MotionDetector m;

@@ -27,10 +27,12 @@ dorv_add_gtest(dorv_pipeline_threads
     ${CMAKE_CURRENT_LIST_DIR}/BoardThreadTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProjectTextsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunControlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CameraRunControlTest.cpp
   LIBS dorv_core dorv_fakes_control
   DEPENDS dorv_fakes
   LABELS threads
   NO_LEAK_CHECK)
+target_include_directories(dorv_pipeline_threads PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 
 dorv_add_gtest(dorv_pipeline_end_to_end
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PipelineEndToEndTest.cpp

@@ -5,7 +5,8 @@
 #include <chrono>
 #include <dirent.h>
 #include <thread>
-#include "CameraSampling.h"
+#include <opencv2/core.hpp>
+#include "CameraRunControl.h"
 #include "BoardThread.h"
 #include "GrabThread.h"
 #include "LPRThread.h"
@@ -117,6 +118,12 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
         r.info = "<NUMROW>1<\\NUMROW><CLAB>I<\\CLAB><PERC>90<\\PERC>";
         return r;
     }()});
+    // OpenCV would start a pool of workers of its own, as many as the load lets it, and keep
+    // them: without it every thread counted after the close is one of ours.
+    cv::setNumThreads(0);
+    // A sanitizer's own helper thread starts with the first thread a program makes: one
+    // started and joined here brings it in before the count.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
 
     WriteProjectFiles();
@@ -125,7 +132,8 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     if (HasFatalFailure()) return;
     TheProject.StartLanes();
     TheProject.RestartBoardThread();
-    StartCameraSampling(TheProject.cameras[0]);
+    TheProject.cameras[0].sampling = 1;
+    CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
 
     // Both lanes read: the triggered one every frame, the motion-gated one when the square moves.
     ASSERT_TRUE(WaitFor([&] { return Lines(LogOf("L1")) >= 4 && Lines(LogOf("L2")) >= 4; }));
@@ -174,7 +182,10 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     const int liveWhileStopped = FakeJournal::LiveObjects();   // prototypes and item instances
     TheProject.StartLanes();
     for (int cycle = 0; cycle < 50; ++cycle) {
-        if (cycle % 10 == 0) StartCameraSampling(TheProject.cameras[0]);
+        if (cycle % 10 == 0) {
+            TheProject.cameras[0].sampling = 1;
+            CameraStart(TheProject.cameras[0], TheProject.lprEventSink);
+        }
         TheProject.StopCameras();
         TheProject.StopLanes();
         TheProject.lanes[0].BufferLen = 5 + cycle % 3;   // the change
@@ -197,8 +208,8 @@ TEST_F(PipelineEndToEnd, ReadsTravelTheWholeRoadAndEditCyclesLeaveNoThreadBehind
     EXPECT_EQ(0, net.liveSoap.load());
     EXPECT_EQ(0, net.liveDiscovery.load());
     EXPECT_EQ(nullptr, TheProject.boardThread);
-    // OpenCV keeps a pool of workers once it has run: allow for it, but nothing of ours.
+    // Not one thread of ours is left behind.
     const int threadsAfter = ThreadCount();
-    EXPECT_LE(threadsAfter - threadsBefore, std::max(0, static_cast<int>(std::thread::hardware_concurrency())));
+    EXPECT_EQ(threadsAfter, threadsBefore);
     TheProject.Clear();
 }

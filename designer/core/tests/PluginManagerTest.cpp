@@ -68,6 +68,23 @@ TEST_F(PluginManagerTest, PostProcessorScanAlsoTakesCapitalExtension)
     EXPECT_EQ(log.warnings, std::vector<std::string>{"Not enough memory"});
 }
 
+TEST_F(PluginManagerTest, APostProcessorFoundWithCapitalExtensionCanBeCreated)
+{
+    // The only library of the type is "<type>.SO": creation takes the file the scan found.
+    LinkPlugin(dir.path(), "postprocessor", FakePath("postprocessor"), "FakeProcessor.SO");
+    PluginProcessorManager manager;
+    manager.SetProgramFolder(dir.wx());
+    ASSERT_EQ(manager.LoadPlugin(), 0);
+    ASSERT_EQ(manager.GetCount(), 1u);
+    std::unique_ptr<PostProcessorPlugin> made(manager.CreaProcessorPlugin(manager.GetPrototypeType(0)));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made.get(), manager.GetPrototype(0));
+    EXPECT_EQ(made->GetType(), "FakeProcessor");
+    // A type that was not scanned still loads nothing.
+    EXPECT_EQ(manager.CreaProcessorPlugin("FakeProcessor.SO"), nullptr);
+    EXPECT_EQ(manager.CreaProcessorPlugin("Other"), nullptr);
+}
+
 struct MissingFolderCase {
     const char* kind;
     std::function<int(Project&)> scan;

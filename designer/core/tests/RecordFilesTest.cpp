@@ -1,6 +1,10 @@
 // Saving and loading a whole project's record files, with the fake plug-ins as instances.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
+#include "platform/Cp1252.h"
 #include "FakeControl.h"
 #include "Project.h"
 #include "RecordCodec.h"
@@ -296,6 +300,223 @@ TEST_F(RecordFilesTest, AFailedSaveKeepsTheOldFileAndWarns)
     EXPECT_EQ(log.warnings, (std::vector<std::string>{"Cannot save lanes file", "Cannot save boards file",
                                                       "Cannot save cameras file", "Cannot save integrators file",
                                                       "Cannot save processors file"}));
+}
+
+// A lane record of version 12 with the given box, heights, queue, stream values and shape.
+struct LaneValues {
+    int x1, y1, x2, y2, hmin, hmax, droix, droiy, buffer, port, fps, frameDim, bitrate;
+    std::vector<ShapePoint> shape;
+};
+
+void AddLaneRecord(Bytes& b, const char* name, const LaneValues& v)
+{
+    b.str("Cam").i32(1).str("I").str(name).str("P").i32(v.x1).i32(v.y1).i32(v.x2).i32(v.y2).str("T")
+        .i32(v.droix).i32(v.droiy).i32(v.hmin).i32(v.hmax).i32(v.buffer).str("ViewMark").i32(1).i32(v.port)
+        .i32(0).i32(v.fps).i32(v.frameDim).i32(0).i32(v.bitrate).i32(static_cast<int>(v.shape.size() * 8));
+    for (const ShapePoint& p : v.shape) b.i32(p.x).i32(p.y);
+}
+
+TEST_F(RecordFilesTest, LoadedValuesAreBroughtIntoTheRangesALaneCanUse)
+{
+    const int big = 0x7fffffff, small = -0x7fffffff - 1;
+    struct Case { const char* name; LaneValues stored; LaneValues loaded; } cases[] = {
+        {"InRange", {10, 20, 900, 950, 14, 40, 15, 25, 12, 8091, 12, 1, 750000, {{10, 20}, {900, 950}, {10, 950}}},
+         {10, 20, 900, 950, 14, 40, 15, 25, 12, 8091, 12, 1, 750000, {{10, 20}, {900, 950}, {10, 950}}}},
+        // One flipped byte in the box; a queue and heights no lane can use.
+        {"Flipped", {10, 20, 0x01000384, 950, 14, 100000, 15, 25, big, 8091, 12, 1, 750000, {}},
+         {10, 20, 1000, 950, 14, 400, 15, 25, 50, 8091, 12, 1, 750000,
+          {{10, 20}, {1000, 20}, {1000, 950}, {10, 950}}}},
+        {"Extremes", {small, 0, big, 1000, big, small, -1, 301, -3, 70000, 0, 7, big,
+                      {{-5000, 20000}, {big, small}, {500, 500}}},
+         {0, 0, 1000, 1000, 200, 0, 20, 20, 0, -1, 1, 0, 20000000, {{0, 1000}, {1000, 0}, {500, 500}}}},
+    };
+    Bytes file;
+    file.i32(12).i32(3);
+    for (const Case& c : cases) AddLaneRecord(file, c.name, c.stored);
+    WriteBytes(File("lanes.dat"), file.data);
+
+    Project& l = *loaded;
+    EXPECT_EQ(l.LoadLane(), 0);
+    ASSERT_EQ(l.lanes.GetCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Lane& lane = l.lanes[i];
+        const LaneValues& e = cases[i].loaded;
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ((std::vector<int>{lane.X1, lane.Y1, lane.X2, lane.Y2}), (std::vector<int>{e.x1, e.y1, e.x2, e.y2}));
+        EXPECT_EQ(lane.HMIN, e.hmin);
+        EXPECT_EQ(lane.HMAX, e.hmax);
+        EXPECT_EQ(lane.DROIX, e.droix);
+        EXPECT_EQ(lane.DROIY, e.droiy);
+        EXPECT_EQ(lane.BufferLen, e.buffer);
+        EXPECT_EQ(lane.port, e.port);
+        EXPECT_EQ(lane.FPS, e.fps);
+        EXPECT_EQ(lane.FrameDim, e.frameDim);
+        EXPECT_EQ(lane.bitrate, e.bitrate);
+        EXPECT_EQ(lane.shape, e.shape);
+    }
+    // One warning for each lane that was changed, naming it; the file stays as it was.
+    EXPECT_EQ(log.warnings, (std::vector<std::string>{"Lane \"Flipped\": values out of range were brought into range",
+                                                      "Lane \"Extremes\": values out of range were brought into range"}));
+    EXPECT_EQ(ReadBytes(File("lanes.dat")), file.data);
+
+    // A polygon of more points than a lane can use keeps the first ones.
+    Bytes many;
+    many.i32(12).i32(1);
+    LaneValues v{0, 0, 1000, 1000, 14, 40, 15, 25, 12, -1, 10, 0, 1000000, {}};
+    for (int i = 0; i < 5000; ++i) v.shape.push_back({i % 1000, i / 5});
+    AddLaneRecord(many, "Many", v);
+    WriteBytes(File("lanes.dat"), many.data);
+    l.lanes.Empty();
+    EXPECT_EQ(l.LoadLane(), 0);
+    ASSERT_EQ(l.lanes.GetCount(), 1u);
+    ASSERT_EQ(l.lanes[0].shape.size(), 256u);
+    EXPECT_EQ(l.lanes[0].shape[255], (ShapePoint{255, 51}));
+
+    // Cameras: the stream values.
+    Bytes cams;
+    cams.i32(6).i32(2);
+    cams.i32(1).str("C1").str("FakeCamera").str("S").i32(8092).i32(2).i32(1).i32(15).i32(64000);
+    cams.i32(2).str("C2").str("FakeCamera").str("S").i32(-7).i32(9).i32(1).i32(100000).i32(big);
+    WriteBytes(File("cameras.dat"), cams.data);
+    log.warnings.clear();
+    EXPECT_EQ(l.LoadCamera(), 0);
+    ASSERT_EQ(l.cameras.GetCount(), 2u);
+    EXPECT_EQ((std::vector<int>{l.cameras[0].port, l.cameras[0].FrameDim, l.cameras[0].FPS, l.cameras[0].bitrate}),
+              (std::vector<int>{8092, 2, 15, 64000}));
+    EXPECT_EQ((std::vector<int>{l.cameras[1].port, l.cameras[1].FrameDim, l.cameras[1].FPS, l.cameras[1].bitrate}),
+              (std::vector<int>{-1, 0, 60, 20000000}));
+    EXPECT_EQ(log.warnings, std::vector<std::string>{"Camera \"C2\": values out of range were brought into range"});
+}
+
+TEST_F(RecordFilesTest, TextTheFileCannotHoldRefusesThatSaveAndKeepsTheOldFile)
+{
+    Project& s = *saved;
+    const wxString polish = wxString::FromUTF8("za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87");   // zażółć
+    Camera cam;
+    cam.name = "Gate cam"; cam.id = 1; cam.FPS = 10; cam.bitrate = 50000;
+    cam.settings = "<PASSWORD>" + polish + "<\\PASSWORD>";
+    cam.plugin = s.cameraManager.CreateCamera("FakeCamera");
+    s.cameras.Add(cam);
+    Lane lane = FullLane(1, "North");
+    lane.place = polish;
+    s.lanes.Add(lane);
+    s.AddTrigger(2, "T" + polish, "FakeTrigger", "S");
+    s.AddBoard(3, "B", "FakeBoard", polish);
+    Integrator in;
+    in.name = "Int"; in.settings = polish;
+    in.plugin = s.integratorManager.CreaIntegratorPlugin("FakeIntegrator");
+    s.integrators.Add(in);
+    PostProcessor pp;
+    pp.name = "Out"; pp.refIntegrator = polish;
+    pp.plugin = s.processorManager.CreaProcessorPlugin("FakeProcessor");
+    s.processors.Add(pp);
+
+    const char* files[] = {"cameras.dat", "lanes.dat", "triggers.dat", "boards.dat", "integrators.dat",
+                           "processors.dat"};
+    for (const char* f : files) WriteBytes(File(f), std::string("old ") + f);
+    log.warnings.clear();
+    EXPECT_EQ(s.SaveCamera(), -1);
+    s.SaveLane();
+    EXPECT_EQ(s.SaveTrigger(), -1);
+    EXPECT_EQ(s.SaveBoard(), -1);
+    EXPECT_EQ(s.SaveIntegrator(), -1);
+    EXPECT_EQ(s.SaveProcessor(), -1);
+    for (const char* f : files) EXPECT_EQ(ReadBytes(File(f)), std::string("old ") + f) << f;
+    const std::string tail = "\" holds characters that the file cannot store";
+    EXPECT_EQ(log.warnings,
+              (std::vector<std::string>{"Cannot save cameras.dat: \"Gate cam" + tail, "Cannot save lanes.dat: \"North" + tail,
+                                        "Cannot save triggers.dat: \"T" + std::string(polish.utf8_str()) + tail,
+                                        "Cannot save boards.dat: \"B" + tail, "Cannot save integrators.dat: \"Int" + tail,
+                                        "Cannot save processors.dat: \"Out" + tail}));
+
+    // Text Windows-1252 holds, the five bytes it leaves unassigned included, saves and comes
+    // back byte for byte.
+    const std::string bytes = "\x81\x8D\x8F\x90\x9D \x80\xE9\xFF";
+    s.cameras[0].settings = wxString(Cp1252ToWide(bytes));
+    log.warnings.clear();
+    EXPECT_EQ(s.SaveCamera(), 0);
+    EXPECT_TRUE(log.warnings.empty());
+    EXPECT_NE(ReadBytes(File("cameras.dat")).find(bytes), std::string::npos);
+    Project& l = *loaded;
+    EXPECT_EQ(l.LoadCamera(), 0);
+    ASSERT_EQ(l.cameras.GetCount(), 1u);
+    EXPECT_EQ(l.cameras[0].settings, s.cameras[0].settings);
+}
+
+TEST_F(RecordFilesTest, NamesOfEveryKindAreCheckedOnLoad)
+{
+    WriteBytes(File("integrators.dat"), Bytes().i32(2).i32(3).i32(1).str("Gate<\\INTNAME><X>").str("FakeIntegrator")
+                                            .str("S").i32(0).i32(2).str("a/b").str("FakeIntegrator").str("S").i32(0)
+                                            .i32(3).str("Int").str("FakeIntegrator").str("S").i32(0).data);
+    WriteBytes(File("boards.dat"), Bytes().i32(2).i32(2).i32(1).str("..").str("FakeBoard").str("S").i32(2).str("IO")
+                                       .str("FakeBoard").str("S").data);
+    WriteBytes(File("triggers.dat"), Bytes().i32(1).i32(2).i32(1).str("T<1>").str("FakeTrigger").str("S").i32(2)
+                                         .str("T1").str("FakeTrigger").str("S").data);
+    WriteBytes(File("processors.dat"), Bytes().i32(2).i32(2).i32(1).str("<P>").str("FakeProcessor").str("S").str("I")
+                                           .i32(2).str("P").str("FakeProcessor").str("S").str("I").data);
+    WriteBytes(File("cameras.dat"), Bytes().i32(6).i32(1).i32(1).str("C>").str("FakeCamera").str("S").i32(-1).i32(0)
+                                        .i32(0).i32(10).i32(50000).data);
+    Project& l = *loaded;
+    EXPECT_EQ(l.LoadTrigger(), 0);
+    EXPECT_EQ(l.LoadIntegrator(), 0);
+    EXPECT_EQ(l.LoadProcessor(), 0);
+    EXPECT_EQ(l.LoadBoard(), 0);
+    EXPECT_EQ(l.LoadCamera(), 0);
+    ASSERT_EQ(l.integrators.GetCount(), 1u);
+    EXPECT_EQ(l.integrators[0].name, "Int");
+    ASSERT_EQ(l.boards.GetCount(), 1u);
+    EXPECT_EQ(l.boards[0].name, "IO");
+    ASSERT_EQ(l.triggers.GetCount(), 1u);
+    EXPECT_EQ(l.triggers[0].name, "T1");
+    ASSERT_EQ(l.processors.GetCount(), 1u);
+    EXPECT_EQ(l.processors[0].name, "P");
+    EXPECT_EQ(l.cameras.GetCount(), 0u);
+    // No plug-in was handed a planted tag.
+    for (const auto& call : FakeJournal::CallsOf("integrator", "SetSettings"))
+        EXPECT_EQ(call.args, "S<INTNAME>Int<\\INTNAME>");
+    EXPECT_EQ(log.warnings.size(), 6u);
+    EXPECT_TRUE(log.HasWarning("Refused trigger name \"T<1>\": it cannot be a file name"));
+}
+
+TEST_F(RecordFilesTest, OnlyRegularFilesOfABoundedSizeAreRead)
+{
+    Project& l = *loaded;
+    // A FIFO in place of the file: refused at once, not waited on.
+    ASSERT_EQ(mkfifo(File("lanes.dat").c_str(), 0644), 0);
+    auto done = std::async(std::launch::async, [&l] { return l.LoadLane(); });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Let the blocked open go on so the test can end.
+        int fd = open(File("lanes.dat").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+        done.wait();
+        FAIL() << "the loader waited on a FIFO";
+    }
+    EXPECT_EQ(done.get(), -1);
+    // Once more on this thread, whose warnings the log sees.
+    EXPECT_EQ(l.LoadLane(), -1);
+    EXPECT_EQ(l.lanes.GetCount(), 0u);
+    EXPECT_EQ(log.warnings, std::vector<std::string>{"Cannot load ROIs file"});
+
+    // More items than a site can hold: a damaged file, nothing is created.
+    Bytes cams;
+    cams.i32(6).i32(1001);
+    for (int i = 0; i < 1001; ++i)
+        cams.i32(i).str("C" + std::to_string(i)).str("FakeCamera").str("S").i32(-1).i32(0).i32(0).i32(10).i32(50000);
+    WriteBytes(File("cameras.dat"), cams.data);
+    const int live = FakeJournal::LiveObjects();
+    log.warnings.clear();
+    EXPECT_EQ(l.LoadCamera(), -1);
+    EXPECT_EQ(l.cameras.GetCount(), 0u);
+    EXPECT_EQ(FakeJournal::LiveObjects(), live);
+    EXPECT_EQ(log.warnings, std::vector<std::string>{"Cannot load cameras file"});
+    // The most a file may hold loads.
+    Bytes most;
+    most.i32(6).i32(1000);
+    for (int i = 0; i < 1000; ++i)
+        most.i32(i).str("C" + std::to_string(i)).str("FakeCamera").str("S").i32(-1).i32(0).i32(0).i32(10).i32(50000);
+    WriteBytes(File("cameras.dat"), most.data);
+    EXPECT_EQ(l.LoadCamera(), 0);
+    EXPECT_EQ(l.cameras.GetCount(), 1000u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // is attached) with every call the core makes written to a journal, and SOAP and discovery
 // threads that count how many of them are alive.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,8 +41,13 @@ public:
         Rec("StartRtsp");
         registry.SetServerRunning(true);
     }
+    // Runs when RemoveAllLiveStreams is called, before it does anything.
+    std::function<void()> beforeRemoveAll;
+    bool removeAllSeen = false;
     void RemoveAllLiveStreams() override
     {
+        if (beforeRemoveAll) beforeRemoveAll();
+        removeAllSeen = true;
         Rec("RemoveAll");
         registry.SetServerRunning(false);
     }

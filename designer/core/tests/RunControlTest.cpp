@@ -2,9 +2,27 @@
 #include "GrabThread.h"
 #include "LPRThread.h"
 #include "PipelineFixture.h"
+#include <wx/log.h>
 
 namespace {
 class RunControlTest : public PipelineFixture {};
+
+// The warnings logged while it lives.
+class WarningLog : public wxLog {
+public:
+    WarningLog() : previous_(wxLog::SetActiveTarget(this)) {}
+    ~WarningLog() override { wxLog::SetActiveTarget(previous_); }
+    std::vector<std::string> warnings;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level == wxLOG_Warning) warnings.push_back(std::string(msg.utf8_str()));
+    }
+
+private:
+    wxLog* previous_;
+};
 }
 
 TEST_F(RunControlTest, StartLanesCorrectsTheRecognitionSettings)
@@ -33,6 +51,30 @@ TEST_F(RunControlTest, StartLanesCorrectsTheRecognitionSettings)
     }
     TheProject.StopLanes();
     for (size_t i = 0; i < TheProject.lanes.GetCount(); ++i) EXPECT_EQ(nullptr, TheProject.lanes[i].lprThread);
+}
+
+TEST_F(RunControlTest, StartLanesBringsEditedLanesIntoRange)
+{
+    WarningLog log;
+    Lane& edited = AddLane(1, "Edited");
+    edited.X1 = -2147483647 - 1; edited.Y1 = 0; edited.X2 = 2147483647; edited.Y2 = 5000;
+    edited.shape = {{-9, 40}, {99999, 2000}};
+    edited.HMIN = 2147483647; edited.HMAX = 100000; edited.BufferLen = 2147483647;
+    Lane& fine = AddLane(2, "Fine");
+    fine.X1 = 10; fine.Y1 = 20; fine.X2 = 900; fine.Y2 = 950; fine.shape = {{10, 20}, {900, 950}, {10, 950}};
+    fine.HMIN = 14; fine.HMAX = 40; fine.BufferLen = 5;
+    TheProject.StartLanes();
+    const Lane& a = TheProject.lanes[0];
+    EXPECT_EQ((std::vector<int>{a.X1, a.Y1, a.X2, a.Y2}), (std::vector<int>{0, 0, 1000, 1000}));
+    EXPECT_EQ(a.shape, (ShapeList{{0, 40}, {1000, 1000}}));
+    EXPECT_EQ(a.HMIN, 200);
+    EXPECT_EQ(a.HMAX, 400);   // twice the largest minimum, no overflow
+    EXPECT_EQ(a.BufferLen, 50);
+    const Lane& b = TheProject.lanes[1];
+    EXPECT_EQ((std::vector<int>{b.X1, b.Y1, b.X2, b.Y2, b.HMIN, b.HMAX, b.BufferLen}),
+              (std::vector<int>{10, 20, 900, 950, 14, 40, 5}));
+    EXPECT_EQ(log.warnings, std::vector<std::string>{"Lane \"Edited\": values out of range were brought into range"});
+    TheProject.StopLanes();
 }
 
 TEST_F(RunControlTest, NetworkServicesOnlyForLanesWithAPort)

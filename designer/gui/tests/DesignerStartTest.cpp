@@ -1,5 +1,7 @@
-// The real program under X: it starts, loads the plug-ins of build/bin, shows its window
-// and ends with exit code 0 when the window is closed the way a window manager closes it.
+// The program in a real process under X: the test build (same application and main window,
+// questions from a script file, printing shell hooks, fake plug-ins) through start-up and
+// the close sequence to its exit status and printed order; the product program starts with
+// its own plug-ins loaded.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -8,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,11 +39,13 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile)
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile,
+            const std::string& errFile = std::string())
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!outFile.empty()) posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errFile.empty()) posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> a, e;
     for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
     a.push_back(nullptr);
@@ -157,12 +162,12 @@ void SendClose(::Display* dpy, Window w)
     XFlush(dpy);
 }
 
-// Every shared object in build/bin/plugin/<kind>/.
-std::vector<std::string> BuiltPlugins()
+// Every shared object in <folder>/plugin/<kind>/.
+std::vector<std::string> PluginsIn(const std::string& root)
 {
     std::vector<std::string> out;
     for (const char* kind : {"camera", "integrator", "postprocessor", "board", "trigger", "lpr"}) {
-        const std::string folder = std::string(DORV_BIN_DIR) + "/plugin/" + kind;
+        const std::string folder = root + "/plugin/" + kind;
         if (DIR* d = opendir(folder.c_str())) {
             while (dirent* e = readdir(d)) {
                 const std::string n = e->d_name;
@@ -174,51 +179,132 @@ std::vector<std::string> BuiltPlugins()
     return out;
 }
 
-TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
-{
-    Display display;
-    if (display.name().empty()) GTEST_SKIP() << "no X display and no Xvfb to start one";
-    char tmpl[] = "/tmp/dorv-designer-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    const std::vector<std::string> plugins = BuiltPlugins();
-    ASSERT_FALSE(plugins.empty()) << "no plug-in in " << DORV_BIN_DIR << "/plugin";
+const char* const kTitle = "Dorvanta - Dorvane Designer 1.17.2";
 
-    for (const char* switchArg : {"", "-dbg"}) {
-        SCOPED_TRACE(switchArg);
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    std::string line;
+    while (std::getline(s, line)) out.push_back(line);
+    return out;
+}
+
+// The lines that start with one of the prefixes, in order.
+std::vector<std::string> Picked(const std::string& text, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(text))
+        for (const std::string& p : prefixes)
+            if (line.compare(0, p.size(), p) == 0) {
+                out.push_back(line);
+                break;
+            }
+    return out;
+}
+
+class DesignerProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (display.name().empty()) GTEST_SKIP() << "no X display and no Xvfb to start one";
+        char tmpl[] = "/tmp/dorv-designer-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_EQ(0, symlink(DORV_TEST_BIN_DIR "/fakes/plugin", (dir + "/plugin").c_str()));
+    }
+    void TearDown() override
+    {
+        for (const char* f : {"plugin", "layout.ini", "stdout", "script", "apar.dat"}) unlink((dir + "/" + f).c_str());
+        rmdir(dir.c_str());
+    }
+    pid_t Start(const std::string& program, const std::vector<std::string>& args, const std::string& shell,
+                const std::string& script)
+    {
+        std::ofstream(dir + "/script") << script;
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
         env.push_back("DISPLAY=" + display.name());
+        env.push_back("DORV_TEST_PROMPTS=" + dir + "/script");
+        env.push_back("DORV_TEST_SHELL=" + shell);
+        env.push_back("DORV_TEST_START_FOLDER=" + dir);
         // The RTSP server listens where the test says, never on the real 8554.
-        const int rtspPort = camtest::FreePort();
-        ASSERT_GT(rtspPort, 0);
+        rtspPort = camtest::FreePort();
         env.push_back("DORV_RTSP_PORT=" + std::to_string(rtspPort));
         env.push_back("DORV_RTSP_ADDRESS=127.0.0.1");
-        const std::string out = dir + "/stdout" + switchArg;
-        std::vector<std::string> argv = {std::string(DORV_BIN_DIR) + "/Dorvane-Designer"};
-        if (*switchArg) argv.push_back(switchArg);
-        const pid_t pid = Spawn(argv, env, out);
-        ASSERT_GT(pid, 0);
-
-        ::Display* dpy = XOpenDisplay(display.name().c_str());
-        ASSERT_NE(dpy, nullptr);
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return Spawn(argv, env, dir + "/stdout", dir + "/stderr");
+    }
+    // The process's window, or None when it ended or showed none within a minute.
+    Window WaitWindow(::Display* dpy, pid_t pid)
+    {
         Window w = None;
         int status = 0;
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (w == None && Clock::now() < deadline && waitpid(pid, &status, WNOHANG) == 0) {
-            w = FindWindow(dpy, pid, "Dorvane-Designer");
+            w = FindWindow(dpy, pid, kTitle);
             if (w == None) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        return w;
+    }
+    bool Exists(const std::string& name)
+    {
+        struct stat st;
+        return stat((dir + "/" + name).c_str(), &st) == 0;
+    }
+
+    Display display;
+    std::string dir;
+    int rtspPort = -1;
+};
+
+const std::string kTestProgram = std::string(DORV_TEST_BIN_DIR) + "/fakes/Dorvane-Designer-Test";
+const std::vector<std::string> kOrderLines = {"HOOK", "ASK", "UNEXPECTED", "Close cameras", "VB Cleanup", "Destroy"};
+}
+
+TEST_F(DesignerProcess, ClosedByTheWindowManagerItAsksStopsSavesTheLayoutAndEnds)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string shell, script;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"passed login",
+         {},
+         "",
+         "message|Exit?|yes\n",
+         {"HOOK StartupLogin", "HOOK EndRuntimeProcesses", "HOOK EndWizardProcess", "HOOK FindRuntimeService",
+          "ASK message Exit?", "Close cameras", "VB Cleanup", "Destroy"}},
+        {"debug console, service found, restart declined",
+         {"-dbg"},
+         "service-found",
+         "message|Exit?|yes\nmessage|Restart Dorvane-Runtime service?|no\n",
+         {"HOOK StartupLogin", "HOOK EndRuntimeProcesses", "HOOK EndWizardProcess", "HOOK FindRuntimeService", "HOOK StopRuntimeService",
+          "ASK message Exit?", "Close cameras", "VB Cleanup", "ASK message Restart Dorvane-Runtime service?",
+          "Destroy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink((dir + "/layout.ini").c_str());
+        const pid_t pid = Start(kTestProgram, c.args, c.shell, c.script);
+        ASSERT_GT(pid, 0);
+        ::Display* dpy = XOpenDisplay(display.name().c_str());
+        ASSERT_NE(dpy, nullptr);
+        const Window w = WaitWindow(dpy, pid);
+        int status = 0;
         if (w == None) {
             XCloseDisplay(dpy);
             WaitExit(pid, 0, status);
-            FAIL() << "the designer showed no window";
+            FAIL() << "the designer showed no window:\n" << ReadFile(dir + "/stdout");
         }
-
-        // The scans ran before the window was shown; plug-ins stay loaded once found.
+        // The scans ran before the window was shown: every fake plug-in is mapped.
         const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
-        for (const std::string& plugin : plugins) EXPECT_NE(maps.find(plugin), std::string::npos) << plugin;
+        for (const std::string& plugin : PluginsIn(DORV_TEST_BIN_DIR "/fakes"))
+            EXPECT_NE(maps.find(plugin.substr(plugin.rfind('/'))), std::string::npos) << plugin;
+
         // The RTSP server was started with the window.
         EXPECT_TRUE(camtest::WaitFor([&] { return camtest::Listening(rtspPort); }, std::chrono::seconds(30)));
 
@@ -227,14 +313,51 @@ TEST(DesignerStart, StartsShowsItsWindowAndEndsCleanlyWhenClosed)
         ASSERT_TRUE(WaitExit(pid, 60, status)) << "the designer did not end after its window was closed";
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        const std::string printed = ReadFile(out);
-        EXPECT_EQ(printed.size() >= 8 ? printed.substr(printed.size() - 8) : printed, "EXIT APP");
-        // The close ended the RTSP server's loop and waited for its thread.
-        EXPECT_NE(printed.find("L555 LOOP END\nL555 END\n"), std::string::npos) << printed;
+        const std::string printed = ReadFile(dir + "/stdout");
+        EXPECT_EQ(c.order, Picked(printed, kOrderLines)) << printed;
+        EXPECT_TRUE(Exists("layout.ini"));
+        // The close ended the RTSP server's loop and waited for its thread before the cleanup.
+        const size_t serverEnd = printed.find("L555 LOOP END\nL555 END\n");
+        EXPECT_NE(std::string::npos, serverEnd) << printed;
+        EXPECT_LT(serverEnd, printed.find("VB Cleanup"));
         EXPECT_FALSE(camtest::Listening(rtspPort));
-        unlink(out.c_str());
+        // Toolkit assertions (a clean-up run twice, a widget used after its end) show here.
+        const std::string errors = ReadFile(dir + "/stderr");
+        EXPECT_EQ(errors.find("CRITICAL"), std::string::npos) << errors;
     }
-    rmdir(dir.c_str());
 }
 
-} // namespace
+TEST_F(DesignerProcess, RefusedLoginEndsBySelfWithoutQuestionsOrLayout)
+{
+    const pid_t pid = Start(kTestProgram, {}, "refuse-login service-found", "");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_TRUE(WaitExit(pid, 60, status)) << "the window did not close by itself";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    const std::string printed = ReadFile(dir + "/stdout");
+    EXPECT_EQ((std::vector<std::string>{"HOOK StartupLogin", "Close cameras", "VB Cleanup", "Destroy"}),
+              Picked(printed, kOrderLines))
+        << printed;
+    EXPECT_FALSE(Exists("layout.ini"));
+}
+
+TEST_F(DesignerProcess, TheProductProgramShowsItsWindowWithItsPluginsLoaded)
+{
+    const std::vector<std::string> plugins = PluginsIn(DORV_BIN_DIR);
+    ASSERT_FALSE(plugins.empty()) << "no plug-in in " << DORV_BIN_DIR << "/plugin";
+    const pid_t pid = Start(std::string(DORV_BIN_DIR) + "/Dorvane-Designer", {"-dbg"}, "", "");
+    ASSERT_GT(pid, 0);
+    ::Display* dpy = XOpenDisplay(display.name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    const Window w = WaitWindow(dpy, pid);
+    XCloseDisplay(dpy);
+    int status = 0;
+    ASSERT_NE(None, w) << "the designer showed no window";
+    const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
+    for (const std::string& plugin : plugins) EXPECT_NE(maps.find(plugin), std::string::npos) << plugin;
+    EXPECT_TRUE(camtest::WaitFor([&] { return camtest::Listening(rtspPort); }, std::chrono::seconds(30)));
+    // Its close asks "Exit?" in a real message box: this test ends it instead.
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}

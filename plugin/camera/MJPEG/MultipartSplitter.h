@@ -33,4 +33,9 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t nextPart_ = 0;   // offset of the second boundary found by Next
+    // Each byte is searched once: where the boundary search goes on, and the first
+    // boundary once found (npos before).
+    std::size_t scanFrom_ = 0;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t first_ = kNone;
 };

@@ -68,11 +68,22 @@ void StreamThread::ReadStream(const std::string& url)
     ++connections_;
     splitter_.Clear();
     failedReads_ = 0;
+    answered_ = false;
+    easy_ = easy;
     lastData_ = clock_.Tick();
 
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: multipart/x-mixed-replace");
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    // A camera whose address answers with a redirect streams from where it points, as the
+    // Windows HTTP stack did: http only, a few hops, and the credentials stay with the
+    // camera's own host and port (libcurl's default).
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &StreamThread::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "myprogram");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
@@ -92,9 +103,12 @@ void StreamThread::ReadStream(const std::string& url)
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) break;   // failed or ended
         curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-        // A read that brings nothing for the receive time-out counts as failed; the
-        // eleventh in a row gives the connection up.
         const std::uint32_t idle = TickElapsed(lastData_, clock_.Tick());
+        // A camera that takes the connection and never answers fails the request after
+        // the receive time-out.
+        if (!answered_ && idle > kReceiveTimeoutMs) break;
+        // A read of the body that brings nothing for the receive time-out counts as
+        // failed; the eleventh in a row gives the connection up.
         failedReads_ = static_cast<int>(idle / kReceiveTimeoutMs);
         if (failedReads_ > kMaxFailedReads) break;
     }
@@ -102,7 +116,23 @@ void StreamThread::ReadStream(const std::string& url)
     curl_multi_cleanup(multi);
     curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
+    easy_ = nullptr;
     splitter_.Clear();
+}
+
+std::size_t StreamThread::OnHeader(char* data, std::size_t size, std::size_t count, void* self)
+{
+    auto* t = static_cast<StreamThread*>(self);
+    const std::size_t n = size * count;
+    // The empty line that ends a response's header: the response counts as an answer
+    // unless it only points elsewhere (then the next request waits for its own).
+    if (n <= 2 && (n == 0 || data[0] == '\r' || data[0] == '\n')) {
+        long code = 0;
+        curl_easy_getinfo(t->easy_, CURLINFO_RESPONSE_CODE, &code);
+        if (code < 300 || code >= 400) t->answered_ = true;
+        t->lastData_ = t->clock_.Tick();
+    }
+    return n;
 }
 
 int StreamThread::OnProgress(void* self, long long, long long, long long, long long)
@@ -121,6 +151,7 @@ std::size_t StreamThread::OnData(char* data, std::size_t size, std::size_t count
 bool StreamThread::Consume(const unsigned char* data, std::size_t size)
 {
     if (size == 0) return !StopRequested();
+    answered_ = true;
     failedReads_ = 0;
     lastData_ = clock_.Tick();
     splitter_.Append(data, size);
@@ -130,6 +161,17 @@ bool StreamThread::Consume(const unsigned char* data, std::size_t size)
         const MultipartSplitter::Part part = splitter_.Next(&body, &bodySize);
         if (part == MultipartSplitter::Part::None) break;
         if (part == MultipartSplitter::Part::Skipped) {
+            splitter_.ConsumePart();
+            continue;
+        }
+        // What a decode would cost is read from the markers first: too large a picture,
+        // too many scans or a half-received part is dropped undecoded.
+        const JpegFacts facts = InspectJpeg(body, bodySize);
+        if (facts.valid && !JpegAcceptable(facts, settings_.limits)) {
+            if (!refusalReported_)
+                std::fprintf(stderr, "MJPEG: part dropped: %dx%d, %d scans%s\n", facts.width, facts.height, facts.scans,
+                             facts.complete ? "" : ", no end marker");
+            refusalReported_ = true;
             splitter_.ConsumePart();
             continue;
         }

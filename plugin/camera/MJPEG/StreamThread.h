@@ -7,9 +7,11 @@
 #include <string>
 #include <thread>
 
+#include <curl/curl.h>
 #include <opencv2/core.hpp>
 #include <wx/datetime.h>
 
+#include "JpegCheck.h"
 #include "MultipartSplitter.h"
 #include "PaceRule.h"
 #include "platform/Tick.h"
@@ -25,6 +27,7 @@ public:
         std::string user;
         std::string password;
         int maxFps = 25;
+        JpegLimits limits = DefaultJpegLimits();   // parts beyond them are dropped undecoded
     };
 
     StreamThread(const Settings& settings, Clock& clock);
@@ -54,6 +57,7 @@ private:
     static int OnProgress(void* self, long long, long long, long long, long long);
     bool Consume(const unsigned char* data, std::size_t size);
     bool Decode(const unsigned char* body, std::size_t size);
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
 
     Settings settings_;
     Clock& clock_;
@@ -65,4 +69,7 @@ private:
     PaceRule pace_;
     std::uint32_t lastData_ = 0;
     int failedReads_ = 0;
+    bool answered_ = false;        // the camera's final response has begun
+    bool refusalReported_ = false; // a dropped part is reported once per reader
+    CURL* easy_ = nullptr;
 };

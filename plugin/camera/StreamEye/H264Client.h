@@ -34,9 +34,16 @@ public:
     int height = 0;
     bool newFrame = false;
 
+    // Redirects answered to another host or port that were refused (credentials stay with
+    // the camera they were written for).
+    int refusedRedirects() const { return refusedRedirects_.load(); }
+    // Decoded pictures dropped for being above CameraMaxPixels.
+    int droppedPictures() const { return droppedPictures_.load(); }
+
 private:
     void Entry();
-    void Connect();
+    // One connection; true when its end is announced with the restart line.
+    bool Connect();
     bool Wait10s();
     void Touch() { progress_ = clock_.Tick(); }
     static int Interrupt(void* self);
@@ -47,5 +54,15 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     std::atomic<std::uint32_t> progress_{0};
+    std::atomic<int> refusedRedirects_{0};
+    std::atomic<int> droppedPictures_{0};
     std::thread thread_;
+    std::string authority_;                 // host:port of fullAddress
+    AVFormatContext* opening_ = nullptr;    // the context being opened; reader thread only
+    bool redirectRefused_ = false;          // reader thread only
+    std::int64_t maxPixels_;                // larger decoded pictures are dropped
 };
+
+// "host:port" of an rtsp address (port 554 when none is written), host in lower case;
+// empty when it cannot be split.
+std::string RtspAuthority(const std::string& address);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "StoreFolders.h"
+#include "StoreForms.h"
 #include "TransitPicture.h"
 #include "platform/Paths.h"
 #include "Utf8Text.h"
@@ -60,7 +61,7 @@ int MyIntegrator::Start(PluginStartArgs args)
     s.expiredCode = 2;
     s.whitelistTolerance = settings.whitelistTolerance;
     s.blacklistTolerance = settings.blacklistTolerance;
-    s.variant = StoreVariant::Edge;
+    s.switches = EdgeStoreSwitches();
     store = std::make_unique<DBThread>(s, programFolder, threadClock);
     store->Run();
 

@@ -6,6 +6,7 @@
 #include "MessageIds.h"
 #include "PushedReadMessages.h"
 #include "StoreFolders.h"
+#include "StoreForms.h"
 #include "TransitPicture.h"
 #include "VegaNaming.h"
 #include "platform/Paths.h"
@@ -69,7 +70,7 @@ int MyIntegrator::Start(PluginStartArgs args)
     s.whitelistTolerance = settings.whitelistTolerance;
     s.blacklistTolerance = settings.blacklistTolerance;
     s.learningMinutes = settings.learningMinutes;
-    s.variant = StoreVariant::Vega;
+    s.switches = VegaStoreSwitches();
     store = std::make_unique<DBThread>(s, programFolder, threadClock);
     store->Run();
 

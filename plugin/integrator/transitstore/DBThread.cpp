@@ -17,11 +17,13 @@ constexpr unsigned kPauseMs = 50;
 DBThread::DBThread(const TransitStoreSettings& s, const std::string& localFolder, Clock& c)
     : settings(s), clock(c), local(localFolder)
 {
-    const std::string cs = "Driver={SQL Server};Server=" + OdbcAttributeValue(ToUtf8(settings.server)) +
-                           ";Trusted_Connection=no;Database=" + OdbcAttributeValue(ToUtf8(settings.database)) +
-                           ";Uid=" + OdbcAttributeValue(ToUtf8(settings.user)) +
-                           ";Pwd=" + OdbcAttributeValue(ToUtf8(settings.password)) + ";";
+    const std::string cs = SqlServerConnectionString(ToUtf8(settings.server), ToUtf8(settings.database),
+                                                     ToUtf8(settings.user), ToUtf8(settings.password));
     connectionString = wxString::FromUTF8(cs.data(), cs.size());
+    local.SetDottedStamp(settings.switches.dottedStamp);
+    local.SetCountryColumns(settings.switches.localCountry);
+    local.SetColonStopOnly(settings.switches.colonStopOnly);
+    writer.unreadMatchesAny = settings.switches.unreadMatchesAny;
 }
 
 DBThread::~DBThread() { Stop(); }
@@ -41,7 +43,7 @@ void DBThread::Stop()
 
 int DBThread::AddTransit(TransitRecord transit)
 {
-    if (Edge()) fprintf(stderr, "Add transit %s to the db queue\n", ToUtf8(transit.plate).c_str());
+    if (settings.switches.printSteps) fprintf(stderr, "Add transit %s to the db queue\n", ToUtf8(transit.plate).c_str());
     std::lock_guard<std::mutex> lock(transitMutex);
     transits.push_back(QueuedTransit{std::move(transit), false, 0});
     return 0;
@@ -69,7 +71,7 @@ size_t DBThread::QueuedImages() const
 void DBThread::Entry()
 {
     writer.connected = 0;
-    if (settings.variant == StoreVariant::Vega)
+    if (settings.switches.printStatements)
         fprintf(stderr, "DBCONNATION STRING %s\n", ConnectionStringWithoutPassword(ToUtf8(connectionString)).c_str());
     local.EnsureFile();
     while (!ShouldStop()) RunCycle();
@@ -80,7 +82,8 @@ void DBThread::RunCycle()
 {
     clock.SleepMs(kPauseMs);
 
-    for (int handled = 0; handled < kPerCycle && !ShouldStop(); ++handled) {
+    const bool drain = settings.switches.drainQueueEachCycle;
+    for (int handled = 0; (drain || handled < kPerCycle) && !ShouldStop(); ++handled) {
         QueuedTransit item;
         {
             std::lock_guard<std::mutex> lock(transitMutex);
@@ -88,7 +91,14 @@ void DBThread::RunCycle()
             item = transits.front();   // stays at the head while it is written
         }
         if (!item.serverDone) {
-            item.syncro = WriteToServer(item.transit);
+            try {
+                item.syncro = WriteToServer(item.transit);
+            } catch (const ODBCException&) {
+                // The wrapper logged where; the transit goes to the journal unsynchronised.
+                fprintf(stderr, "Transit %s: database driver fault\n", ToUtf8(item.transit.plate).c_str());
+                writer.Disconnect();
+                item.syncro = 0;
+            }
             item.serverDone = true;
             std::lock_guard<std::mutex> lock(transitMutex);
             transits.front().serverDone = true;
@@ -106,6 +116,10 @@ void DBThread::RunCycle()
         clock.SleepMs(kPauseMs);
     }
 
+    if (settings.switches.keepFailedImageRows) {
+        ImagePass();
+        return;
+    }
     for (int handled = 0; handled < kPerCycle && !ShouldStop(); ++handled) {
         TransitImageRow row;
         {
@@ -113,7 +127,11 @@ void DBThread::RunCycle()
             if (images.empty()) break;
             row = images.front();
         }
-        WriteImage(row);
+        try {
+            WriteImage(row);
+        } catch (const ODBCException&) {
+            writer.Disconnect();
+        }
         std::lock_guard<std::mutex> lock(imageMutex);
         images.pop_front();   // written or not
     }
@@ -121,8 +139,12 @@ void DBThread::RunCycle()
 
 int DBThread::WriteToServer(const TransitRecord& t)
 {
-    if (Edge()) return WriteShortToServer(t);
-    if (!UseServer()) return 0;
+    const bool steps = settings.switches.printSteps;
+    if (steps) fprintf(stderr, "Add transit %s to SQL database\n", ToUtf8(t.plate).c_str());
+    if (!UseServer()) {
+        if (steps) fprintf(stderr, "Database not defined\n");
+        return 0;
+    }
     if (!writer.Connect(connectionString, settings.database)) {
         fprintf(stderr, "Dorvintegrator: warning, SQL DB not reachable\n");
         writer.Disconnect();
@@ -139,95 +161,93 @@ int DBThread::WriteToServer(const TransitRecord& t)
         else if (w == 2) alarm = settings.expiredCode;
     }
     if (settings.checkBlacklist && b) alarm = settings.blacklistedCode;
-    if (alarm > 0) {
-        if (!writer.IsConnected()) {
-            fprintf(stderr, "Cannot add transit, db not connected\n");
-            writer.Disconnect();
-            return 0;
-        }
-        writer.InsertAlarm(t.placeId, t.plate, alarm, t.imageFile, t.laneName, t.laneId);
+    // Without a connection the alarm is skipped and so is the transit, which is printed below.
+    if (alarm > 0 && writer.IsConnected()) {
+        if (settings.switches.insertAlarm)
+            settings.switches.insertAlarm(writer, t, alarm);
+        else
+            writer.InsertAlarm(t.placeId, t.plate, alarm, t.imageFile, t.laneName, t.laneId);
     }
+    if (steps)
+        fprintf(stderr, "DORVINTEGRATOR: add %s to database - Image:%s - Alarm: %d - CONNECTED:%d\n",
+                ToUtf8(t.plate).c_str(), ToUtf8(t.imageFile).c_str(), alarm, writer.IsConnected() ? 1 : 0);
     int syncro = 0;
     if (writer.IsConnected()) {
-        if (settings.variant == StoreVariant::Vega) {
-            printf("QUERY:%s\n", TransitWriter::InsertTransitStatement());
-            fflush(stdout);
+        bool ok = false;
+        if (settings.switches.insertTransit) {
+            ok = settings.switches.insertTransit(writer, t, alarm);
+        } else {
+            if (settings.switches.printStatements) {
+                printf("QUERY:%s\n", TransitWriter::InsertTransitStatement());
+                fflush(stdout);
+            }
+            ok = writer.InsertTransit(t, alarm);
         }
-        if (writer.InsertTransit(t, alarm)) syncro = 1;
+        if (ok) syncro = 1;
     } else {
-        fprintf(stderr, "Cannot add transit, db not connected\n");
+        fprintf(stderr, steps ? "Cannot add transit, db error\n" : "Cannot add transit, db not connected\n");
     }
     writer.Disconnect();
     return syncro;
 }
 
-int DBThread::WriteShortToServer(const TransitRecord& t)
+void DBThread::ImagePass()
 {
-    fprintf(stderr, "Add transit %s to SQL database\n", ToUtf8(t.plate).c_str());
+    // Written from a copy, so that adding rows never waits for the database; only this
+    // thread removes rows, from the front.
+    std::deque<TransitImageRow> pending;
+    {
+        std::lock_guard<std::mutex> lock(imageMutex);
+        pending = images;
+    }
+    if (pending.empty()) return;
     if (!UseServer()) {
-        fprintf(stderr, "Database not defined\n");
-        return 0;
+        std::lock_guard<std::mutex> lock(imageMutex);
+        images.erase(images.begin(), images.begin() + static_cast<std::ptrdiff_t>(pending.size()));
+        return;
     }
-    if (!writer.Connect(connectionString, settings.database)) {
-        fprintf(stderr, "Dorvintegrator: warning, SQL DB not reachable\n");
-        writer.Disconnect();
-        return 0;
-    }
-    int w = 1;
-    if (settings.checkWhitelist) w = writer.CheckWhitelist(t.plate, settings.whitelistTolerance);
-    bool b = false;
-    if (writer.IsConnected() && settings.checkBlacklist) b = writer.CheckBlacklist(t.plate, settings.blacklistTolerance);
-    int alarm = 0;
-    if (settings.checkWhitelist) {
-        if (w == 0) alarm = settings.notWhitelistedCode;
-        else if (w == 2) alarm = settings.expiredCode;
-    }
-    if (settings.checkBlacklist && b) alarm = settings.blacklistedCode;
-    if (alarm > 0 && writer.IsConnected()) writer.InsertAlarm(t.placeId, t.plate, alarm, t.imageFile);
-    fprintf(stderr, "DORVINTEGRATOR: add %s to database - Image:%s - Alarm: %d - CONNECTED:%d\n",
-            ToUtf8(t.plate).c_str(), ToUtf8(t.imageFile).c_str(), alarm, writer.IsConnected() ? 1 : 0);
-    int syncro = 0;
-    if (writer.IsConnected()) {
-        if (writer.InsertShortTransit(t, alarm)) syncro = 1;
-    } else {
-        fprintf(stderr, "Cannot add transit, db error\n");
+    try {
+        if (!writer.Connect(connectionString, settings.database)) {
+            fprintf(stderr, "Image rows kept: SQL DB not reachable\n");
+        }
+        for (const TransitImageRow& row : pending) {
+            if (!writer.IsConnected() || ShouldStop()) break;
+            if (!writer.InsertImage(row)) break;   // stays first for the next cycle
+            std::lock_guard<std::mutex> lock(imageMutex);
+            images.pop_front();
+        }
+    } catch (const ODBCException&) {
+        fprintf(stderr, "Image rows kept: database driver fault\n");
     }
     writer.Disconnect();
-    return syncro;
 }
 
 void DBThread::WriteImage(const TransitImageRow& row)
 {
     if (!UseServer()) return;
-    if (Edge()) {
-        if (writer.Connect(connectionString, settings.database)) {
+    const bool steps = settings.switches.printSteps;
+    if (writer.Connect(connectionString, settings.database)) {
+        if (steps)
             fprintf(stderr, "Add image %s %s %s\n", ToUtf8(row.plate).c_str(), ToUtf8(row.imagePath).c_str(),
                     row.readTime.IsValid() ? ToUtf8(row.readTime.Format("%d-%m%Y %H:%M:%S")).c_str() : "");
-            writer.InsertImage(row);
-            if (!writer.IsConnected()) fprintf(stderr, "Warning, cannot write to db\n");
-        } else {
-            fprintf(stderr, "Dorvintegrator: warning, SQL DB not reachable\n");
-        }
-        writer.Disconnect();
-        return;
-    }
-    if (writer.Connect(connectionString, settings.database)) {
         writer.InsertImage(row);
         if (!writer.IsConnected()) fprintf(stderr, "Warning, cannot write to db\n");
     } else {
-        fprintf(stderr, "Dorvintegrator: warning-2, SQL DB not reachable\n");
+        fprintf(stderr, steps ? "Dorvintegrator: warning, SQL DB not reachable\n"
+                              : "Dorvintegrator: warning-2, SQL DB not reachable\n");
     }
     writer.Disconnect();
 }
 
 int DBThread::CheckLocalPlateList(const TransitRecord& transit, int list, int tolerance) const
 {
-    return local.CheckPlateList(transit.plate, list, tolerance, !Edge());
+    return local.CheckPlateList(transit.plate, list, tolerance);
 }
 
 int DBThread::LocalAlarm(const TransitRecord& t) const
 {
     int alarm = 0;
+    if (!settings.switches.localPlateLists) return 0;
     if (settings.checkWhitelist) {
         const int r = CheckLocalPlateList(t, 0, settings.whitelistTolerance);
         if (r == 0) alarm = settings.notWhitelistedCode;
@@ -245,13 +265,13 @@ bool DBThread::StoreLocal(const TransitRecord& transit, int syncro)
 
 bool DBThread::InsertLocalTransit(const TransitRecord& transit, int alarmCode, int syncro)
 {
-    if (settings.variant == StoreVariant::Vega && FileExists(local.Path())) fprintf(stderr, "SQLLITE INSERT A TRANSITO\n");
+    if (settings.switches.printStatements && FileExists(local.Path())) fprintf(stderr, "SQLLITE INSERT A TRANSITO\n");
     try {
-        local.Insert({LocalTransitRow{transit, settings.laneId, alarmCode, syncro}}, Edge());
+        local.Insert({LocalTransitRow{transit, settings.laneId, alarmCode, syncro}});
         return true;
     } catch (const CppSQLite3Exception& e) {
-        if (e.isBusy() && settings.variant != StoreVariant::Standard) {
-            // These stores print nothing for a lock; the row is kept for a retry all the same.
+        if (e.isBusy() && !settings.switches.lockMessage) {
+            // Nothing printed; the row is kept for a retry all the same.
         } else if (e.isBusy())
             printf("ERROR -- The database file is locked. LOCAL QUERY: %s\n", LocalTransitStore::InsertStatement());
         else
@@ -278,7 +298,7 @@ void DBThread::JournalRest()
     for (const QueuedTransit& q : rest)
         rows.push_back(LocalTransitRow{q.transit, settings.laneId, LocalAlarm(q.transit), q.serverDone ? q.syncro : 0});
     try {
-        local.Insert(rows, Edge());
+        local.Insert(rows);
     } catch (const CppSQLite3Exception& e) {
         fprintf(stderr, "%zu queued transits not journalled at stop (%s): %s\n", rows.size(), local.Path().c_str(),
                 e.errorMessage());

@@ -35,7 +35,8 @@ public:
     int AddTransit(TransitRecord transit);   // always 0
     int AddImage(TransitImageRow row);       // always 1
 
-    // One cycle of the thread: a pause, then up to 4 transits and up to 4 image rows.
+    // One cycle of the thread: a pause, then up to 4 transits (every queued one when the
+    // variant drains the queue) and up to 4 image rows (or one image pass).
     void RunCycle();
 
     // The local journal operations.
@@ -63,9 +64,8 @@ private:
     bool ShouldStop() const { return stopRequested.load(); }
     bool UseServer() const { return settings.server.length() > 4; }
     int WriteToServer(const TransitRecord& transit);   // the syncro value
-    int WriteShortToServer(const TransitRecord& transit);
-    bool Edge() const { return settings.variant == StoreVariant::Edge; }
     void WriteImage(const TransitImageRow& row);
+    void ImagePass();
     int LocalAlarm(const TransitRecord& transit) const;
     void JournalRest();
 

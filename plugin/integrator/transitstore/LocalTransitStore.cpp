@@ -14,17 +14,11 @@ const char kInsert[] =
     "INSERT INTO TRANSITS (PLATE, IMGFILE, STAMP, PLACEID, LANEID, LANENAME, DIRECTION, SYNCRO, ALARM, "
     "SYNCROSOCKET, IDCOUNTRY, ISOCOUNTRY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)";
 
-const char kShortInsert[] =
+const char kInsertWithoutCountry[] =
     "INSERT INTO TRANSITS (PLATE, IMGFILE, STAMP, PLACEID, LANEID, LANENAME, DIRECTION, SYNCRO, ALARM, "
     "SYNCROSOCKET) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)";
 
 } // namespace
-
-std::string FormatDottedStamp(const wxDateTime& t)
-{
-    if (!t.IsValid()) return std::string();
-    return ToUtf8(t.Format("%Y-%m-%d %H.%M.%S", wxDateTime::Local));
-}
 
 bool ParseLocalStamp(const std::string& text, wxDateTime& t)
 {
@@ -33,10 +27,10 @@ bool ParseLocalStamp(const std::string& text, wxDateTime& t)
     return ParseSqlDateTime(s, t);
 }
 
-std::string FormatLocalStamp(const wxDateTime& t)
+std::string FormatLocalStamp(const wxDateTime& t, bool dotted)
 {
     if (!t.IsValid()) return std::string();
-    return ToUtf8(t.Format("%Y-%m-%d %H:%M:%S", wxDateTime::Local));
+    return ToUtf8(t.Format(dotted ? "%Y-%m-%d %H.%M.%S" : "%Y-%m-%d %H:%M:%S", wxDateTime::Local));
 }
 
 LocalTransitStore::LocalTransitStore(const std::string& folder, int busyTimeoutMs)
@@ -67,7 +61,7 @@ bool LocalTransitStore::EnsureFile() const
     }
 }
 
-int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int tolerance, bool dottedStop) const
+int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int tolerance) const
 {
     try {
         if (!FileExists(path_)) {
@@ -97,7 +91,7 @@ int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int toler
         wxDateTime stop;
         if (q.fieldIsNull(3)) return 2;
         const std::string stopText = q.getStringField(3);
-        if (!(dottedStop ? ParseLocalStamp(stopText, stop) : ParseSqlDateTime(stopText, stop))) return 2;
+        if (!(colonStopOnly_ ? ParseSqlDateTime(stopText, stop) : ParseLocalStamp(stopText, stop))) return 2;
         wxDateTime now = wxDateTime::Now();
         now.SetMillisecond(0);
         return now.IsEarlierThan(stop) ? 1 : 2;
@@ -107,7 +101,7 @@ int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int toler
     }
 }
 
-void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows, bool shortForm) const
+void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
 {
     if (rows.empty()) return;
     CppSQLite3DB db;
@@ -118,21 +112,20 @@ void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows, bool sh
     try {
         for (const LocalTransitRow& r : rows) {
             const TransitRecord& t = r.transit;
-            if (shortForm) {
-                db.execDML(kShortInsert,
-                           {CppSQLite3Value::Text(ToUtf8(t.plate)), CppSQLite3Value::Text(ToUtf8(t.imageFile)),
-                            CppSQLite3Value::Text(FormatDottedStamp(t.transitTime)), CppSQLite3Value::Int(t.placeId),
-                            CppSQLite3Value::Int(r.laneId), CppSQLite3Value::Text(ToUtf8(t.laneName)),
-                            CppSQLite3Value::Int(t.direction), CppSQLite3Value::Int(r.syncro),
-                            CppSQLite3Value::Int(r.alarm)});
-                continue;
+            CppSQLite3Values values = {CppSQLite3Value::Text(ToUtf8(t.plate)),
+                                       CppSQLite3Value::Text(ToUtf8(t.imageFile)),
+                                       CppSQLite3Value::Text(FormatLocalStamp(t.transitTime, dottedStamp_)),
+                                       CppSQLite3Value::Int(t.placeId),
+                                       CppSQLite3Value::Int(r.laneId),
+                                       CppSQLite3Value::Text(ToUtf8(t.laneName)),
+                                       CppSQLite3Value::Int(t.direction),
+                                       CppSQLite3Value::Int(r.syncro),
+                                       CppSQLite3Value::Int(r.alarm)};
+            if (countryColumns_) {
+                values.push_back(CppSQLite3Value::Int(t.countryId));
+                values.push_back(CppSQLite3Value::Text(ToUtf8(t.isoCountry)));
             }
-            db.execDML(kInsert, {CppSQLite3Value::Text(ToUtf8(t.plate)), CppSQLite3Value::Text(ToUtf8(t.imageFile)),
-                                 CppSQLite3Value::Text(FormatLocalStamp(t.transitTime)),
-                                 CppSQLite3Value::Int(t.placeId), CppSQLite3Value::Int(r.laneId),
-                                 CppSQLite3Value::Text(ToUtf8(t.laneName)), CppSQLite3Value::Int(t.direction),
-                                 CppSQLite3Value::Int(r.syncro), CppSQLite3Value::Int(r.alarm),
-                                 CppSQLite3Value::Int(t.countryId), CppSQLite3Value::Text(ToUtf8(t.isoCountry))});
+            db.execDML(countryColumns_ ? kInsert : kInsertWithoutCountry, values);
         }
         db.execDML("COMMIT");
     } catch (...) {

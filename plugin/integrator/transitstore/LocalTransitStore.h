@@ -24,6 +24,12 @@ public:
     explicit LocalTransitStore(const std::string& folder, int busyTimeoutMs = 60000);
     const std::string& Path() const { return path_; }
     void SetBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
+    // STAMP with dots between hour, minute and second (the uplink reads both forms).
+    void SetDottedStamp(bool dotted) { dottedStamp_ = dotted; }
+    // Rows without IDCOUNTRY and ISOCOUNTRY (the older writers' ten columns).
+    void SetCountryColumns(bool written) { countryColumns_ = written; }
+    // A white-list STOP is read in the colon form only; a dotted one counts as ended.
+    void SetColonStopOnly(bool colonOnly) { colonStopOnly_ = colonOnly; }
 
     // Creates the file with both tables when missing (and missing tables in an existing one).
     static void CreateTables(CppSQLite3DB& db);
@@ -33,24 +39,22 @@ public:
     // 0 not found, 1 found (white list: in force), 2 white-listed but ended (or an end that
     // cannot be read). list: 1 black list, 0 white list. A look-up that cannot run (no
     // file, no table, locked) is printed and counts as not found; it never creates the file.
-    // dottedStop: a white-list end written "2030-01-01 00.00.00" is read too (the older
-    // store reads only the colon form; anything it cannot read counts as ended).
-    int CheckPlateList(const wxString& plate, int list, int tolerance, bool dottedStop = true) const;
+    int CheckPlateList(const wxString& plate, int list, int tolerance) const;
 
     // Writes the rows in one transaction, creating the file when missing. Throws
     // CppSQLite3Exception when they cannot be written (nothing is then written).
-    // shortForm: the older store's rows, without country and with a dotted STAMP.
-    void Insert(const std::vector<LocalTransitRow>& rows, bool shortForm = false) const;
+    void Insert(const std::vector<LocalTransitRow>& rows) const;
 
     static const char* InsertStatement();
 
 private:
     std::string path_;
     int busyTimeoutMs_;
+    bool dottedStamp_ = false;
+    bool countryColumns_ = true;
+    bool colonStopOnly_ = false;
 };
 
 // "2030-01-01 00:00:00" or "2030-01-01 00.00.00" (the older writers' form).
 bool ParseLocalStamp(const std::string& text, wxDateTime& t);
-std::string FormatLocalStamp(const wxDateTime& t);
-// "2024-03-05 14.07.09": the older store's STAMP.
-std::string FormatDottedStamp(const wxDateTime& t);
+std::string FormatLocalStamp(const wxDateTime& t, bool dotted = false);

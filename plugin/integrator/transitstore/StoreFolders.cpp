@@ -7,7 +7,9 @@
 
 #include "platform/Paths.h"
 
-std::string PluginProgramFolder()
+namespace {
+// The folder of the module holding this code, climbed up by the given levels.
+std::string ModuleFolderUp(int levels)
 {
     Dl_info info;
     if (!dladdr(reinterpret_cast<void*>(&PluginProgramFolder), &info) || !info.dli_fname) return ProgramFolder();
@@ -20,13 +22,19 @@ std::string PluginProgramFolder()
         free(cwd);
     }
     std::string folder = NormalizePath(so);
-    for (int up = 0; up < 3; ++up) {   // the file, "integrator", "plugin"
+    for (int up = 0; up < levels; ++up) {
         const size_t slash = folder.rfind('/');
         if (slash == std::string::npos || slash == 0) return "/";
         folder.erase(slash);
     }
     return folder;
 }
+} // namespace
+
+// The file, "integrator" (or "postprocessor"), "plugin".
+std::string PluginProgramFolder() { return ModuleFolderUp(3); }
+
+std::string LoadedModuleFolder() { return ModuleFolderUp(1); }
 
 std::string ResolveFolder(const std::string& setting, const std::string& programFolder)
 {

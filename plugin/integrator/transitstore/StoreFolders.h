@@ -5,6 +5,9 @@
 
 // The program folder of the plug-in that holds this code.
 std::string PluginProgramFolder();
+// The folder of the library (or program) that holds this code, e.g. of a plug-in that
+// lies in the program folder itself.
+std::string LoadedModuleFolder();
 
 // A folder setting as a path: "\" as "/", a Windows drive ("C:\img") dropped so that the
 // folder lies under the program folder, relative folders resolved there. Empty stays empty.

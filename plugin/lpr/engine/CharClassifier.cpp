@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 #include "ImageHelpers.h"
+#include "platform/RegularFile.h"
 
 namespace {
+const size_t kMaxModelBytes = 64u << 20;   // a character model is well under a megabyte
 
 int ColumnInt(const char* line, size_t len, size_t from) {
     int v = 0;
@@ -170,8 +173,14 @@ void CharClassifier::Bounds(int c, double* lower, double* upper) const {
 }
 
 int CharClassifier::Load(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return -1;
+    // A regular file only, opened without waiting: a FIFO in its place must not hang a start.
+    const int fd = OpenRegularFile(path, kMaxModelBytes);
+    if (fd < 0) return -1;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return -1;
+    }
     return Load(f);  // closes the file
 }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <opencv2/imgproc.hpp>
 #include "CandidateAnalysis.h"
@@ -91,8 +93,14 @@ void DorvLPR::FindComponents(const cv::Mat& lineFree) {
     cv::Mat bands[4];
     ArrayComp found[4];
     for (int b = 0; b < 4; b++) bands[b] = CropImage(lineFree, b * q, 0, q, lineFree.rows);
+    // A failure on a band's thread is handed to this thread after the join.
+    std::exception_ptr failed[4];
     auto search = [&](int b) {
-        SearchComponents(bands[b], minCharHeight, maxCharHeight, minAspect, b * q, found[b]);
+        try {
+            SearchComponents(bands[b], minCharHeight, maxCharHeight, minAspect, b * q, found[b]);
+        } catch (...) {
+            failed[b] = std::current_exception();
+        }
     };
     if (profile.threaded) {
         std::vector<std::thread> threads;
@@ -107,6 +115,8 @@ void DorvLPR::FindComponents(const cv::Mat& lineFree) {
     } else {
         for (int b = 0; b < 4; b++) search(b);
     }
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
     for (int b = 0; b < 4; b++) components.insert(components.end(), found[b].begin(), found[b].end());
 }
 
@@ -297,8 +307,16 @@ void DorvLPR::AnalyseCandidates() {
     if (profile.threaded && work.size() > 1) {
         // A small pool: every worker is joined before the list is touched again.
         std::atomic<size_t> next{0};
+        std::mutex failMutex;
+        std::exception_ptr failed;   // the first failure of any worker, rethrown after the join
         auto run = [&]() {
-            for (size_t i; (i = next.fetch_add(1)) < work.size();) CandidateWorker(*work[i]);
+            try {
+                for (size_t i; (i = next.fetch_add(1)) < work.size();) CandidateWorker(*work[i]);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failMutex);
+                if (!failed) failed = std::current_exception();
+                next = work.size();
+            }
         };
         std::vector<std::thread> pool;
         size_t n = std::min<size_t>(work.size(), (size_t)std::max(1, profile.maxWorkers));
@@ -311,6 +329,7 @@ void DorvLPR::AnalyseCandidates() {
         }
         run();  // the calling thread takes its share; with no thread at all it does everything
         for (std::thread& t : pool) t.join();
+        if (failed) std::rethrow_exception(failed);
     } else {
         for (CandidatoTarga* c : work) CandidateWorker(*c);
     }

@@ -18,8 +18,26 @@ int MyLPR::Start(LprStartArgs args) {
 }
 
 int MyLPR::ProcessFrame(cv::Mat* image) {
-    engine.ProcessImage(image);
+    // Nothing crosses the plug-in interface but 0: a frame the engine cannot take is not
+    // read, and a failure inside it (an allocation among them) drops the frame.
+    if (!image || image->empty()) return 0;
+    const int channels = image->channels();
+    if (channels != 1 && channels != 3 && channels != 4) return 0;
+    try {
+        engine.ProcessImage(image);
+    } catch (const std::exception& e) {
+        DropFrame(e.what());
+    } catch (...) {
+        DropFrame("unknown exception");
+    }
     return 0;
+}
+
+void MyLPR::DropFrame(const char* what) {
+    engine.ReleaseFrame();
+    engine.ClearResults();
+    if (!failureReported_) std::fprintf(stderr, "%s: frame dropped: %s\n", identity_.type, what);
+    failureReported_ = true;
 }
 
 wxString MyLPR::LprResultInfo(const CandidatoTarga& c, bool templatesOn) {

@@ -34,5 +34,8 @@ public:
     DorvLPR engine;
 
 private:
+    void DropFrame(const char* what);   // after a failure inside the engine; reported once
+
     PlateReaderIdentity identity_;
+    bool failureReported_ = false;
 };

@@ -23,7 +23,13 @@ struct PlateTemplate {
 
 class PlateTemplateSet {
 public:
-    // Fills the set from the file at path; a missing or unreadable file leaves template use off.
+    static constexpr size_t kMaxFileBytes = 4u << 20;   // far above any site's template file
+    // Characters of template, substitution and forbidden blocks one read visits, nested
+    // blocks counted each time: bounds the work of a file built to repeat its text.
+    static constexpr size_t kReadBudget = 16u << 20;
+
+    // Fills the set from the file at path; a missing or unreadable file, or anything but a
+    // regular file of at most kMaxFileBytes, leaves template use off.
     // echoBlocks also prints every template block read.
     void Read(const wxString& path, bool echoBlocks = false);
     // The same from text already in memory.

@@ -1,6 +1,8 @@
 // Each fake loads through dlopen and its factory, answers through its interface and is
 // destroyed through the interface pointer.
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <dlfcn.h>
 #include <opencv2/core.hpp>
 
@@ -63,9 +65,25 @@ TEST_F(Fakes, CameraDeliversNumberedFramesAndScriptedImages)
     EXPECT_EQ(f[5], 6);
     cam->GetFrame(&w, &h, &bpp, &n);
     EXPECT_EQ(n, scripted) << "a repeated delivery keeps its frame number";
+
     cam->Stop();
     cam->Release();
     EXPECT_EQ(FakeJournal::Ops("camera").back(), "Release");
+    delete cam;
+}
+
+TEST_F(Fakes, CameraPlaysASequenceAndHoldsItsLastImage)
+{
+    CameraPlugin* cam = Create<CameraPlugin>("camera", "FakeCamera", DORV_CAMERA_FACTORY);
+    ASSERT_NE(cam, nullptr);
+    FakeScript::SetCameraSequence(1, 1, 3, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}});
+    cam->Start(nullptr);
+    std::vector<int> shown;
+    int w = 0, h = 0, bpp = 0, n = 0;
+    for (int i = 0; i < 5; ++i) shown.push_back(cam->GetFrame(&w, &h, &bpp, &n)[0]);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 3, 3}));
+    EXPECT_EQ(n, 5);
+    cam->Stop();
     delete cam;
 }
 

@@ -116,8 +116,15 @@ TEST(UrlUserInfo, CredentialsRemovedFromEveryAddress)
     const Case cases[] = {
         {"rtsp://admin:secret@10.0.0.5:554/live", "rtsp://10.0.0.5:554/live"},
         {"Open input RTSP://u:p@w@cam/x and http://a:b@h", "Open input RTSP://cam/x and http://h"},
-        {"rtsp://cam/path@odd", "rtsp://cam/path@odd"},
+        // A path holding '@' cannot be told from a password holding '/': it is cut too.
+        {"rtsp://cam/path@odd", "rtsp://odd"},
         {"http://user@host", "http://host"},
+        // Passwords holding the characters that end an address, and addresses without scheme.
+        {"MJPEG DISCONNECT: NO STREAM  http://admin:pa/ss@cam:8080/video admin", "MJPEG DISCONNECT: NO STREAM  http://cam:8080/video admin"},
+        {"rtsp://u:a?b#c\"d'e@10.0.0.5/live", "rtsp://10.0.0.5/live"},
+        {"Open input u:s3cr/et@10.0.0.5/live", "Open input 10.0.0.5/live"},
+        {"\"admin:pw@cam\"", "\"cam\""},
+        {"[rtsp @ 0x55d0] method DESCRIBE failed", "[rtsp @ 0x55d0] method DESCRIBE failed"},
         {"no address here", "no address here"},
         {"[tcp] Connection to tcp://127.0.0.1:9 failed", "[tcp] Connection to tcp://127.0.0.1:9 failed"},
         {"trailing ://", "trailing ://"},

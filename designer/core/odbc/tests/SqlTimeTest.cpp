@@ -62,8 +62,15 @@ TEST(PlateLikePatterns, OnePatternPerStartEscapingThePlatesOwnWildcards)
         {"AB123CD", 2, {"__123CD", "A__23CD", "AB__3CD", "AB1__CD", "AB12__D", "AB123__"}},
         {"A%_!", 1, {"_!%!_!!", "A_!_!!", "A!%_!!", "A!%!__"}},
         {"ŽA1", 1, {"_A1", "Ž_1", "ŽA_"}},
+        {"[A]", 1, {"_A]", "![_]", "![A_"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PlateLikePatterns(wxString::FromUTF8(c.plate), c.tolerance), c.expected)
             << c.plate << " " << c.tolerance;
+}
+
+TEST(PlateLikePatterns, AnUnreadCharacterMayStayAWildcard)
+{
+    EXPECT_EQ(PlateLikePatterns("A_1%", 1, true), (std::vector<std::string>{"__1!%", "A_1!%", "A__!%", "A_1_"}));
+    EXPECT_EQ(PlateLikePatterns("A_1%", 1, false), (std::vector<std::string>{"_!_1!%", "A_1!%", "A!__!%", "A!_1_"}));
 }

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include "CaptureTime.h"
 #include "ExifReader.h"
+#include "JpegCheck.h"
 #include "MjpegUrl.h"
 #include "MultipartSplitter.h"
 #include "PaceRule.h"
@@ -425,3 +428,63 @@ TEST_F(ExifTest, DateWithoutExifPointerIsEnough)
 }
 
 }  // namespace
+
+TEST(JpegCheck, FactsFromTheMarkers)
+{
+    cv::Mat img(48, 64, CV_8UC3, cv::Scalar(10, 120, 200));
+    cv::randu(img, cv::Scalar::all(0), cv::Scalar::all(255));
+    std::vector<unsigned char> baseline, progressive;
+    cv::imencode(".jpg", img, baseline);
+    cv::imencode(".jpg", img, progressive, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+    auto facts = [](const std::vector<unsigned char>& b) { return InspectJpeg(b.data(), b.size()); };
+
+    JpegFacts f = facts(baseline);
+    EXPECT_TRUE(f.valid);
+    EXPECT_EQ(f.width, 64);
+    EXPECT_EQ(f.height, 48);
+    EXPECT_EQ(f.scans, 1);
+    EXPECT_TRUE(f.complete);
+
+    f = facts(progressive);
+    EXPECT_TRUE(f.valid);
+    EXPECT_EQ(f.width, 64);
+    EXPECT_GT(f.scans, 1);
+    EXPECT_LE(f.scans, 20);
+    EXPECT_TRUE(f.complete);
+
+    // The line end in front of the next boundary is part of the body.
+    std::vector<unsigned char> withLineEnd = baseline;
+    withLineEnd.push_back('\r');
+    withLineEnd.push_back('\n');
+    EXPECT_TRUE(facts(withLineEnd).complete);
+    std::vector<unsigned char> cut(baseline.begin(), baseline.end() - 40);
+    f = facts(cut);
+    EXPECT_TRUE(f.valid);
+    EXPECT_FALSE(f.complete);
+    EXPECT_FALSE(facts({0x89, 'P', 'N', 'G'}).valid);
+    EXPECT_FALSE(facts({0xFF, 0xD8, 0xFF, 0xD9}).valid);   // no frame header
+}
+
+TEST(JpegCheck, LimitsOfSizeAndScans)
+{
+    const JpegLimits limits{7680LL * 4320, 64};
+    struct Case { int w, h, scans; bool complete; bool ok; } cases[] = {
+        {7680, 4320, 1, true, true},
+        {7680, 4321, 1, true, false},
+        {30000, 30000, 1, true, false},
+        {640, 480, 64, true, true},
+        {640, 480, 65, true, false},
+        {640, 480, 0, true, false},
+        {640, 480, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        JpegFacts f;
+        f.valid = true;
+        f.width = c.w;
+        f.height = c.h;
+        f.scans = c.scans;
+        f.complete = c.complete;
+        EXPECT_EQ(JpegAcceptable(f, limits), c.ok) << c.w << "x" << c.h << " " << c.scans << " " << c.complete;
+    }
+    EXPECT_EQ(DefaultJpegLimits().maxPixels, 7680LL * 4320);
+}

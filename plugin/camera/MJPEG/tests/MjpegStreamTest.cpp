@@ -465,4 +465,179 @@ TEST_F(MjpegCamera, AddressWithoutHostNeverConnects)
     cam.Stop();
 }
 
+// Answers every request with a redirect to location and closes.
+class RedirectingCamera {
+public:
+    explicit RedirectingCamera(std::string location) : location_(std::move(location))
+    {
+        listen_ = camtest::ListenOnLoopback(&port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{listen_, POLLIN, 0};
+                if (poll(&p, 1, 50) <= 0) continue;
+                const int fd = accept(listen_, nullptr, nullptr);
+                if (fd < 0) continue;
+                char buf[4096];
+                pollfd q{fd, POLLIN, 0};
+                if (poll(&q, 1, 2000) > 0) recv(fd, buf, sizeof buf, 0);
+                const std::string reply = "HTTP/1.1 302 Found\r\nLocation: " + location_ +
+                                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                close(fd);
+                ++redirected;
+            }
+        });
+    }
+    ~RedirectingCamera()
+    {
+        stop_ = true;
+        thread_.join();
+        close(listen_);
+    }
+    int port = 0;
+    std::atomic<int> redirected{0};
+
+private:
+    std::string location_;
+    int listen_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Takes connections and never answers them.
+class SilentCamera {
+public:
+    SilentCamera()
+    {
+        listen_ = camtest::ListenOnLoopback(&port);
+        thread_ = std::thread([this] {
+            std::vector<int> held;
+            while (!stop_) {
+                pollfd p{listen_, POLLIN, 0};
+                if (poll(&p, 1, 50) <= 0) continue;
+                const int fd = accept(listen_, nullptr, nullptr);
+                if (fd < 0) continue;
+                held.push_back(fd);
+                ++accepted;
+            }
+            for (int fd : held) close(fd);
+        });
+    }
+    ~SilentCamera()
+    {
+        stop_ = true;
+        thread_.join();
+        close(listen_);
+    }
+    int port = 0;
+    std::atomic<int> accepted{0};
+
+private:
+    int listen_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(MjpegCamera, ARedirectedAddressStreamsFromWhereItPoints)
+{
+    camtest::FastClock clock;
+    StagedCamera server;
+    RedirectingCamera front("http://127.0.0.1:" + std::to_string(server.port) + "/real.mjpg");
+    MyCamera cam(clock);
+    cam.SetSettings(Answer("http://127.0.0.1:" + std::to_string(front.port) + "/cam.mjpg", "u", "p", 25));
+    cam.Start(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return server.streams() == 1; }));
+    EXPECT_NE(server.request().find("GET /real.mjpg"), std::string::npos) << server.request();
+    ASSERT_TRUE(server.SendFrame(JpegWithExif(16, 16, "2014:03:05 14:07:09", "")));
+    EXPECT_TRUE(WaitFor([&] { return Grab(cam).data != nullptr; }));
+    cam.Stop();
+
+    // Another port asking for credentials does not get them.
+    StagedCamera guarded([](const std::string&) { return false; }, "Basic realm=\"cam\"");
+    RedirectingCamera away("http://127.0.0.1:" + std::to_string(guarded.port) + "/real.mjpg");
+    MyCamera other(clock);
+    other.SetSettings(Answer("http://127.0.0.1:" + std::to_string(away.port) + "/cam.mjpg", "u", "secret-pw", 25));
+    other.Start(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return away.redirected.load() >= 2; }));
+    other.Stop();
+    EXPECT_NE(guarded.request().find("GET /real.mjpg"), std::string::npos) << guarded.request();
+    EXPECT_EQ(guarded.request().find("Authorization"), std::string::npos) << guarded.request();
+}
+
+TEST_F(MjpegCamera, ACameraThatNeverAnswersFailsTheRequestAfterTheReceiveTimeout)
+{
+    camtest::FastClock clock;
+    SilentCamera server;
+    MyCamera cam(clock);
+    cam.SetSettings(Answer("http://127.0.0.1:" + std::to_string(server.port) + "/v", "u", "p", 25));
+    testing::internal::CaptureStderr();
+    cam.Start(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return server.accepted.load() == 1; }));
+    // One receive time-out, not eleven: the request fails, the disconnect line, 5 s, again.
+    clock.Advance(StreamThread::kReceiveTimeoutMs + 500);
+    ASSERT_TRUE(WaitFor([&] { return server.accepted.load() == 2; }));
+    cam.Stop();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("MJPEG DISCONNECT: NO STREAM  http://127.0.0.1:"), std::string::npos) << err;
+}
+
+// The 16 x 16 test JPEG with its frame header saying another size.
+std::string JpegClaiming(int w, int h)
+{
+    std::string jpg = JpegWithExif(16, 16, "2014:03:05 14:07:09", "");
+    for (size_t i = 2; i + 9 < jpg.size(); ++i) {
+        if (static_cast<unsigned char>(jpg[i]) == 0xFF && static_cast<unsigned char>(jpg[i + 1]) == 0xC0) {
+            jpg[i + 5] = char(h >> 8); jpg[i + 6] = char(h & 0xFF);
+            jpg[i + 7] = char(w >> 8); jpg[i + 8] = char(w & 0xFF);
+            break;
+        }
+    }
+    return jpg;
+}
+
+// A progressive-looking JPEG of many scans: each scan header with a byte of data.
+std::string JpegOfScans(int scans)
+{
+    std::string j("\xFF\xD8", 2);
+    j += std::string("\xFF\xC2\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00", 13);
+    for (int i = 0; i < scans; ++i) j += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x55", 11);
+    j += std::string("\xFF\xD9", 2);
+    return j;
+}
+
+TEST_F(MjpegCamera, PartsThatWouldCostTooMuchOrAreNotWholeAreDroppedUndecoded)
+{
+    const std::string whole = JpegWithExif(16, 16, "2014:03:05 14:07:09", "");
+    struct Case {
+        const char* what;
+        std::string part;
+    } cases[] = {
+        {"30000 x 30000 claimed", JpegClaiming(30000, 30000)},
+        {"320 scans", JpegOfScans(320)},
+        {"no end marker", whole.substr(0, whole.size() - 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        camtest::FastClock clock;
+        StagedCamera server;
+        MyCamera cam(clock);
+        cam.SetSettings(Answer("http://127.0.0.1:" + std::to_string(server.port) + "/v", "u", "p", 25));
+        testing::internal::CaptureStderr();
+        cam.Start(nullptr);
+        ASSERT_TRUE(WaitFor([&] { return server.streams() == 1; }));
+        ASSERT_TRUE(server.SendFrame(c.part));
+        // Nothing is published for it (a decode would have published at once)...
+        EXPECT_FALSE(WaitFor([&] { return Grab(cam).data != nullptr; }, std::chrono::milliseconds(500)));
+        // ...and the stream goes on with the next part on the same connection.
+        ASSERT_TRUE(server.SendFrame(whole));
+        const bool delivered = WaitFor([&] { return Grab(cam).data != nullptr; });
+        const int streams = server.streams();
+        cam.Stop();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(delivered);
+        EXPECT_EQ(streams, 1);
+        EXPECT_NE(err.find("MJPEG: part dropped"), std::string::npos) << err;
+    }
+}
+
 }  // namespace

@@ -4,7 +4,12 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <future>
 #include <string>
 #include <thread>
@@ -246,6 +251,181 @@ TEST(StreamEyeCamera, StopDuringTheTenSecondWaitEndsWithinOneStep)
     clock.Release(1);
     ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(clock.begun(), begun) << "the reader slept again after the stop request";
+}
+
+// A scripted RTSP peer: answers every request with the text answer() gives for it (the
+// request's CSeq copied in) and keeps what it received.
+class ScriptedRtspPeer {
+public:
+    using Answerer = std::function<std::string(const std::string& request, const std::string& cseq)>;
+    explicit ScriptedRtspPeer(Answerer answer) : answer_(std::move(answer))
+    {
+        fd_ = camtest::ListenOnLoopback(&port);
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~ScriptedRtspPeer()
+    {
+        stop_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    std::string received()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return received_;
+    }
+    int port = 0;
+    std::atomic<int> accepted{0};
+
+private:
+    void Loop()
+    {
+        std::vector<int> clients;
+        std::vector<std::string> pending;
+        std::vector<int> hungUp;
+        while (!stop_) {
+            std::vector<pollfd> fds{{fd_, POLLIN, 0}};
+            for (int c : clients) fds.push_back({c, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), 50) <= 0) continue;
+            // Only the clients that were polled: one accepted below has no entry in fds yet.
+            for (size_t i = 0; i + 1 < fds.size(); ++i) {
+                if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char buf[4096];
+                const ssize_t n = recv(clients[i], buf, sizeof buf, 0);
+                if (n <= 0) {   // hung up: closed after this round
+                    hungUp.push_back(clients[i]);
+                    continue;
+                }
+                {
+                    std::lock_guard<std::mutex> l(m_);
+                    received_.append(buf, static_cast<size_t>(n));
+                }
+                pending[i].append(buf, static_cast<size_t>(n));
+                size_t end;
+                while ((end = pending[i].find("\r\n\r\n")) != std::string::npos) {
+                    const std::string req = pending[i].substr(0, end + 4);
+                    pending[i].erase(0, end + 4);
+                    std::string cseq = "1";
+                    const size_t at = req.find("CSeq: ");
+                    if (at != std::string::npos) cseq = req.substr(at + 6, req.find("\r\n", at) - at - 6);
+                    const std::string reply = answer_(req, cseq);
+                    send(clients[i], reply.data(), reply.size(), MSG_NOSIGNAL);
+                }
+            }
+            for (int c : hungUp) {
+                const size_t at = static_cast<size_t>(std::find(clients.begin(), clients.end(), c) - clients.begin());
+                close(c);
+                clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(at));
+                pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            hungUp.clear();
+            if (fds[0].revents & POLLIN) {
+                const int c = accept(fd_, nullptr, nullptr);
+                if (c >= 0) {
+                    clients.push_back(c);
+                    pending.emplace_back();
+                    ++accepted;
+                }
+            }
+        }
+        for (int c : clients) close(c);
+    }
+
+    Answerer answer_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex m_;
+    std::string received_;
+};
+
+TEST(StreamEyeCamera, ARedirectToAnotherPortIsNotFollowedWithTheCredentials)
+{
+    // The other port asks for Basic credentials: it must never see them.
+    ScriptedRtspPeer other([](const std::string&, const std::string& cseq) {
+        return "RTSP/1.0 401 Unauthorized\r\nCSeq: " + cseq + "\r\nWWW-Authenticate: Basic realm=\"cam\"\r\n\r\n";
+    });
+    const std::string elsewhere = "rtsp://127.0.0.1:" + std::to_string(other.port) + "/stream";
+    ScriptedRtspPeer camera([&](const std::string&, const std::string& cseq) {
+        return "RTSP/1.0 302 Moved Temporarily\r\nCSeq: " + cseq + "\r\nLocation: " + elsewhere + "\r\n\r\n";
+    });
+    camtest::FastClock clock;
+    MyCamera cam(clock);
+    cam.SetSettings(Answer("rtsp://127.0.0.1:" + std::to_string(camera.port) + "/live", "viewer", "s3cret-pw", 25));
+    testing::internal::CaptureStderr();
+    cam.Start(nullptr);
+    // Two attempts: the first redirect has been answered (or refused) by then.
+    ASSERT_TRUE(WaitFor([&] { return camera.accepted.load() >= 2; }));
+    const int refused = cam.reader()->refusedRedirects();
+    cam.Stop();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(other.received().find("Authorization"), std::string::npos) << other.received();
+    EXPECT_GE(refused, 1);
+    EXPECT_NE(err.find("redirects to another host or port: not followed"), std::string::npos) << err;
+    EXPECT_EQ(err.find("s3cret"), std::string::npos) << err;
+}
+
+TEST(StreamEyeCamera, RestartLineOnlyAfterTheFailuresThatAnnounceIt)
+{
+    // An address where nothing answers: "Uri not found" and a new attempt, no restart line.
+    {
+        camtest::FastClock clock;
+        MyCamera cam(clock);
+        cam.SetSettings(Answer("rtsp://127.0.0.1:" + std::to_string(camtest::FreePort()) + "/x", "u", "p", 25));
+        testing::internal::CaptureStdout();
+        cam.Start(nullptr);
+        ASSERT_TRUE(WaitFor([&] { return cam.reader()->connections() >= 3; }));
+        cam.Stop();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("Restart RTSP"), std::string::npos) << out;
+    }
+    // A stream that ends: "Error acquiring stream", then the restart line before the next attempt.
+    {
+        camtest::RtspSource source;
+        camtest::FastClock clock(false);
+        MyCamera cam(clock);
+        cam.SetSettings(Answer(source.url(), "u", "p", 25));
+        testing::internal::CaptureStdout();
+        cam.Start(nullptr);
+        ASSERT_TRUE(WaitFor([&] { return Published(cam); }));
+        // Time runs past the stall limit between two reads: the read is interrupted and the
+        // stream ends (the clock only moves here, so the waits pass as it is moved).
+        ASSERT_TRUE(WaitFor([&] {
+            clock.Advance(H264Client::kStallLimitMs + 1);
+            return cam.reader()->connections() >= 2;
+        }));
+        cam.Stop();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const size_t ended = out.find("Error acquiring stream");
+        ASSERT_NE(ended, std::string::npos) << out;
+        EXPECT_NE(out.find("Restart RTSP", ended), std::string::npos) << out;
+    }
+}
+
+TEST(StreamEyeCamera, PicturesAboveTheLimitAreDroppedBeforeTheyAreConverted)
+{
+    camtest::RtspSource source;   // 160 x 120 = 19200 pixels
+    setenv("DORV_CAMERA_MAX_PIXELS", "19199", 1);
+    MyCamera cam;
+    cam.SetSettings(Answer(source.url(), "u", "p", 30));
+    testing::internal::CaptureStderr();
+    cam.Start(nullptr);
+    unsetenv("DORV_CAMERA_MAX_PIXELS");
+    ASSERT_TRUE(WaitFor([&] { return cam.reader()->droppedPictures() >= 3; }));
+    EXPECT_FALSE(Published(cam));
+    EXPECT_EQ(Grab(cam).data, nullptr);
+    cam.Stop();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("picture 160x120 above the limit: dropped"), std::string::npos) << err;
+
+    // At the limit the pictures come through.
+    setenv("DORV_CAMERA_MAX_PIXELS", "19200", 1);
+    MyCamera atLimit;
+    atLimit.SetSettings(Answer(source.url(), "u", "p", 30));
+    atLimit.Start(nullptr);
+    unsetenv("DORV_CAMERA_MAX_PIXELS");
+    EXPECT_TRUE(WaitFor([&] { return Grab(atLimit).data != nullptr; }));
+    atLimit.Stop();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "DBThread.h"
+#include "StoreForms.h"
 #include "StoreTestSupport.h"
 #include "TestDatabase.h"
 
@@ -346,7 +347,7 @@ TEST(EdgeStore, FourCharacterServerIsNotDefinedAndRowsAreShort)
     StoreFolder dir;
     ManualClock clock;
     TransitStoreSettings s = Local("abcd");
-    s.variant = StoreVariant::Edge;
+    s.switches = EdgeStoreSwitches();
     s.checkWhitelist = true;
     DBThread store(s, dir.path(), clock);
     ASSERT_TRUE(store.InsertLocalTransit(Transit("SEED"), 0, 0));
@@ -383,9 +384,8 @@ TEST_F(DBThreadServer, EdgeStoreWritesTheOlderColumnsAndLines)
     StoreFolder dir;
     ManualClock clock;
     TransitStoreSettings s = Server(TestEnv("DORV_TEST_DB_SERVER"));
-    s.variant = StoreVariant::Edge;
+    s.switches = EdgeStoreSwitches();
     s.checkWhitelist = true;
-    s.learningMinutes = 10;   // never used by this form
     DBThread store(s, dir.path(), clock);
     const std::string plate = Plate("ED");
     TransitRecord t = Transit(plate);
@@ -423,7 +423,7 @@ TEST_F(DBThreadServer, VegaStorePrintsItsLinesWithoutThePassword)
     StoreFolder dir;
     ManualClock clock;
     TransitStoreSettings s = Server(TestEnv("DORV_TEST_DB_SERVER"));
-    s.variant = StoreVariant::Vega;
+    s.switches = VegaStoreSwitches();
     const std::string plate = Plate("VS");
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();

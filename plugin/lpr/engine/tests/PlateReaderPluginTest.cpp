@@ -2,7 +2,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <opencv2/imgproc.hpp>
 #include "LPRPlugin.h"
 #include "PluginLPRManager.h"
 #include "PlateReaderPlugin.h"
@@ -135,6 +141,65 @@ TEST(PlateReaderPlugin, WithoutTemplatesTheInfoSaysSo) {
     EXPECT_GT(GetTagInt(info, "FFORIG"), 250);
     lpr->Stop();
     delete lpr;
+}
+
+TEST(PlateReaderPlugin, FramesTheEngineCannotTakeAreNotReadAndNothingEscapes) {
+    ASSERT_FALSE(RenderedModelPath().empty());
+    Project project(kTemplates);
+    const cv::Mat good = RenderText("AB123CD", 420, 140);
+    std::vector<cv::Mat> bad;
+    for (int type : {CV_8UC2, CV_8UC(5), CV_16UC1, CV_32FC3}) {
+        cv::Mat m(140, 420, type);
+        std::memset(m.data, 90, m.total() * m.elemSize());
+        bad.push_back(m);
+    }
+    bad.push_back(cv::Mat());
+    for (const Edition& ed : kEditions) {
+        SCOPED_TRACE(ed.type);
+        std::unique_ptr<LPRPlugin> lpr(Create(ed.type));
+        ASSERT_NE(lpr, nullptr);
+        ASSERT_EQ(lpr->Start(project.Args()), 0);
+        for (cv::Mat& frame : bad) {
+            EXPECT_EQ(lpr->ClearResults(), 0);
+            EXPECT_EQ(lpr->ProcessFrame(&frame), 0) << frame.type();
+            EXPECT_EQ(lpr->GetResultCount(), 0);
+        }
+        EXPECT_EQ(lpr->ProcessFrame(nullptr), 0);
+        // A four-channel picture is read as colour; the reader still works after the others.
+        cv::Mat bgra;
+        cv::cvtColor(good, bgra, cv::COLOR_GRAY2BGRA);
+        for (const cv::Mat* frame : std::initializer_list<const cv::Mat*>{&good, &bgra}) {
+            cv::Mat copy = frame->clone();
+            lpr->ClearResults();
+            EXPECT_EQ(lpr->ProcessFrame(&copy), 0);
+            ASSERT_EQ(lpr->GetResultCount(), 1) << frame->channels();
+            wxString plate;
+            lpr->GetResult(0, &plate, nullptr, nullptr, nullptr, nullptr, nullptr);
+            EXPECT_EQ(plate, "AB123CD");
+        }
+        lpr->Stop();
+    }
+}
+
+TEST(PlateReaderPlugin, StartDoesNotWaitOnAFifoInPlaceOfItsFiles) {
+    ASSERT_FALSE(RenderedModelPath().empty());
+    Project project("");
+    fs::remove(project.dir + "/ocr.dat");
+    ASSERT_EQ(mkfifo((project.dir + "/ocr.dat").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((project.dir + "/templates.xml").c_str(), 0600), 0);
+    std::unique_ptr<LPRPlugin> lpr(Create("PlateReaderMT"));
+    ASSERT_NE(lpr, nullptr);
+    auto started = std::async(std::launch::async, [&] { return lpr->Start(project.Args()); });
+    if (started.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        for (const char* name : {"/ocr.dat", "/templates.xml"}) {
+            const int fd = open((project.dir + name).c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+        }
+        started.wait();
+        FAIL() << "Start waited on a FIFO";
+    }
+    EXPECT_EQ(started.get(), 0);
+    lpr->Stop();
 }
 
 TEST(LprResultInfo, Variants) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "PlateTemplateSet.h"
 
@@ -70,6 +71,61 @@ TEST(PlateTemplateSet, HugeCountsAreCappedByTheBlocksPresent) {
     ASSERT_EQ(set.templates.size(), 1u);
     EXPECT_EQ(set.templates[0].substitutions.size(), 1u);
     EXPECT_TRUE(set.templates[0].forbidden.empty());
+}
+
+TEST(PlateTemplateSet, OnlyTheBlocksPresentAreVisitedWhateverTheirNumbers) {
+    // One block numbered near the top of the range: visiting every number below it took most
+    // of an hour, and its substitution and forbidden lists grew towards gigabytes.
+    PlateTemplateSet set;
+    set.ReadText("<NUMTEMPL>999999999<\\NUMTEMPL>" +
+                 Block(999999999, "<USE>1<\\USE><NUMSUBS>999999999<\\NUMSUBS><NUMFORB>999999999<\\NUMFORB>"
+                                  "<SUBCHAR999999999><ORIGCHAR>O<\\ORIGCHAR><NEWCHAR>0<\\NEWCHAR><\\SUBCHAR999999999>"
+                                  "<SUBCHAR7><ORIGCHAR>I<\\ORIGCHAR><NEWCHAR>1<\\NEWCHAR><\\SUBCHAR7>"
+                                  "<FORBCHAR999999999>Q<\\FORBCHAR999999999>") +
+                 Block(5, "<USE>1<\\USE><ID>5<\\ID>"));
+    ASSERT_EQ(set.templates.size(), 2u);
+    EXPECT_EQ(set.templates[0].id, 5);
+    const PlateTemplate& t = set.templates[1];
+    ASSERT_EQ(t.substitutions.size(), 2u);
+    EXPECT_EQ(t.substitutions[0], std::make_pair((unsigned char)'I', (unsigned char)'1'));
+    EXPECT_EQ(t.substitutions[1], std::make_pair((unsigned char)'O', (unsigned char)'0'));
+    EXPECT_EQ(t.forbidden, (std::vector<unsigned char>{'Q'}));
+
+    // Counts still limit: blocks above them are not read.
+    set.ReadText("<NUMTEMPL>2<\\NUMTEMPL>" + Block(3, "<USE>1<\\USE>") + Block(2, "<USE>1<\\USE><ID>2<\\ID>"));
+    ASSERT_EQ(set.templates.size(), 1u);
+    EXPECT_EQ(set.templates[0].id, 2);
+}
+
+TEST(PlateTemplateSet, BlockValuesAreWhatTheTagReaderGives) {
+    // First opening tag to first closing tag after it; a closing tag in front of the opening
+    // one means no value (the block is skipped), a repeated block counts once.
+    PlateTemplateSet set;
+    set.ReadText("<NUMTEMPL>3<\\NUMTEMPL><\\TEMPLATE001>" + Block(1, "<USE>1<\\USE><ID>1<\\ID>") +
+                 "<TEMPLATE002><USE>1<\\USE><ID>2<\\ID><TEMPLATE003><USE>1<\\USE><ID>3<\\ID><\\TEMPLATE003><\\TEMPLATE002>" +
+                 Block(3, "<USE>1<\\USE><ID>9<\\ID>"));
+    ASSERT_EQ(set.templates.size(), 2u);
+    EXPECT_EQ(set.templates[0].id, 2);   // the nested block belongs to it as text
+    EXPECT_EQ(set.templates[1].id, 3);   // the first TEMPLATE003 counts
+}
+
+TEST(PlateTemplateSet, OnlyARegularFileIsRead) {
+    char dir[] = "/tmp/dorv_templ_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string fifo = std::string(dir) + "/fifo.xml";
+    const std::string zero = std::string(dir) + "/zero.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    for (const std::string& path : {fifo, zero}) {
+        PlateTemplateSet set;
+        set.useTempl = 1;
+        set.Read(path);   // neither waits for a writer nor reads without end
+        EXPECT_EQ(set.useTempl, 0) << path;
+        EXPECT_TRUE(set.templates.empty());
+    }
+    unlink(fifo.c_str());
+    unlink(zero.c_str());
+    rmdir(dir);
 }
 
 TEST(PlateTemplateSet, MissingFileLeavesTemplateUseOff) {

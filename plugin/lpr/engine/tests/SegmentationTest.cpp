@@ -75,7 +75,26 @@ TEST(Segmentation, TwoRowPlate) {
     EXPECT_TRUE(Read(img, LprProfile::MultiThreaded()).empty());
 }
 
-TEST(Segmentation, TooManyCharactersGiveNoPlate) {
+TEST(Segmentation, TwoRowPlateInsideOneBandIsReadByTheThreadedEdition) {
+    ASSERT_FALSE(RenderedModelPath().empty());
+    TextStyle st;
+    const cv::Mat plate = RenderText("AB", 300, 180, st, 12, "12345");
+    // Four bands of 320 pixels: the plate lies wholly in the first.
+    cv::Mat wide(180, 1280, CV_8UC1, cv::Scalar(st.ground));
+    plate.copyTo(wide(cv::Rect(10, 0, plate.cols, plate.rows)));
+    for (const LprProfile& profile : {LprProfile::MultiThreaded(), LprProfile::SingleThreaded()}) {
+        SCOPED_TRACE(profile.threaded ? "threaded" : "single");
+        std::vector<int> rows;
+        std::vector<std::string> texts = Read(wide, profile, &rows);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], "AB12345");
+        EXPECT_EQ(rows[0], 2);
+    }
+}
+
+// The line-level rule for more than 20 boxes is pinned by ExtractCharacters.TooManyBoxesLeaveNone;
+// through the engine, grouping already refuses this many components.
+TEST(Segmentation, TooManyComponentsFormNoCandidate) {
     ASSERT_FALSE(RenderedModelPath().empty());
     TextStyle st;
     st.charHeight = 20;

@@ -1,0 +1,17 @@
+#pragma once
+// The camera pane: an empty panel for now; the main window already calls what it
+// will offer, and these calls change nothing yet.
+#include <wx/panel.h>
+
+class CameraDlg : public wxPanel {
+public:
+    CameraDlg(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, const wxString& name = "CameraDlg")
+        : wxPanel(parent, id, pos, size, wxTAB_TRAVERSAL | wxNO_BORDER, name)
+    {
+    }
+
+    int FillTypeChoices() { return 0; }
+    int RefreshList() { return 0; }
+    int UpdateSamplingButtons() { return 0; }
+};

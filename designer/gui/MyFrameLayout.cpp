@@ -1,0 +1,115 @@
+// The main window's panes, their layout file and the refresh of every pane's lists.
+#include <wx/log.h>
+
+#include "BoardDlg.h"
+#include "CameraDlg.h"
+#include "GestioneLane.h"
+#include "IntegratorDlg.h"
+#include "LaneDlg.h"
+#include "LaneLPRResult.h"
+#include "LayoutFile.h"
+#include "LPRList.h"
+#include "MyFrame.h"
+#include "ProcessorDlg.h"
+#include "TriggerDlg.h"
+#include "ViewFrame.h"
+#include "Viewer.h"
+
+namespace {
+enum Docks { kAll = 0, kTopBottom = 1 };
+
+wxAuiPaneInfo Pane(const char* name, int direction, int dockable, wxSize min, wxSize floating, wxSize best)
+{
+    wxAuiPaneInfo p;
+    p.Name(name).Caption(name).Direction(direction).MinSize(min).FloatingSize(floating).BestSize(best).Hide();
+    if (dockable == kTopBottom) p.LeftDockable(false).RightDockable(false);
+    return p;
+}
+}
+
+void MyFrame::CreatePanes()
+{
+    viewFrame = new ViewFrame(this);
+    lprList = new LPRList(this, wxDefaultPosition, wxDefaultSize, "LPRList");
+    laneDlg = new LaneDlg(this);
+    boardDlg = new BoardDlg(this);
+    triggerDlg = new TriggerDlg(this);
+    cameraDlg = new CameraDlg(this);
+    gestioneLane = new GestioneLane(this);
+    laneResult = new LaneLPRResult(this, wxDefaultPosition, wxDefaultSize, "LaneLPRResult");
+    integratorDlg = new IntegratorDlg(this);
+    processorDlg = new ProcessorDlg(this);
+
+    aui.SetManagedWindow(this);
+    const wxSize s50(50, 50), s100(100, 100), s150(150, 150), s200(200, 200);
+    aui.AddPane(viewFrame,
+                Pane("Video Source View", wxAUI_DOCK_RIGHT, kAll, s100, wxSize(250, 250), s200).Show());
+    aui.AddPane(laneDlg, Pane("Video Sources", wxAUI_DOCK_BOTTOM, kTopBottom, s50, wxSize(250, 250), s150));
+    aui.AddPane(boardDlg, Pane("Boards Management", wxAUI_DOCK_LEFT, kAll, s50, wxSize(250, 400), s150));
+    aui.AddPane(triggerDlg, Pane("Triggers Management", wxAUI_DOCK_LEFT, kAll, s50, wxSize(250, 400), s150));
+    aui.AddPane(cameraDlg, Pane("Video Sources Management", wxAUI_DOCK_LEFT, kAll, s50, wxSize(250, 400), s150));
+    aui.AddPane(gestioneLane, Pane("ROIs Management", wxAUI_DOCK_BOTTOM, kAll, s50, wxSize(400, 250), s150));
+    aui.AddPane(integratorDlg, Pane("Lanes Management", wxAUI_DOCK_RIGHT, kAll, s50, wxSize(250, 400), s150));
+    aui.AddPane(processorDlg,
+                Pane("Post Processor Management", wxAUI_DOCK_RIGHT, kAll, s50, wxSize(400, 250), s150));
+    aui.AddPane(laneResult, Pane("ROI LPR Result", wxAUI_DOCK_RIGHT, kAll, s100, wxSize(250, 250), s200));
+    aui.AddPane(lprList, wxAuiPaneInfo().Name("View Frame").Caption("View Frame").CenterPane());
+    aui.Update();
+}
+
+int MyFrame::SavePerspective(const wxString& folder)
+{
+    WindowLayout layout;
+    GetPosition(&layout.x, &layout.y);
+    GetSize(&layout.width, &layout.height);
+    layout.perspective = aui.SavePerspective();
+    if (!SaveLayoutFile(folder, layout)) {
+        wxLogWarning("Cannot save windows layout");
+        return -1;
+    }
+    return 0;
+}
+
+int MyFrame::LoadPerspective(const wxString& folder)
+{
+    WindowLayout layout;
+    if (!LoadLayoutFile(folder, layout)) return -1;
+    aui.LoadPerspective(layout.perspective, true);
+    aui.Update();
+    ApplyLayoutMinimums(layout);
+    SetSize(layout.x, layout.y, layout.width, layout.height);
+    return 0;
+}
+
+int MyFrame::RefreshPanes()
+{
+    cameraDlg->FillTypeChoices();
+    boardDlg->FillTypeChoices();
+    integratorDlg->FillTypeChoices();
+    triggerDlg->FillTypeChoices();
+    if (processorDlg->HasPropertyGrid()) processorDlg->DestroyPropertyGrid();
+    processorDlg->BuildPropertyGrid();
+    cameraDlg->RefreshList();
+    integratorDlg->RefreshList();
+    processorDlg->RefreshList();
+    boardDlg->RefreshList();
+    triggerDlg->RefreshList();
+    viewFrame->FillCameraCombo();
+    gestioneLane->RefreshList();
+    laneResult->FillLaneCombo();
+    return 0;
+}
+
+void MyFrame::DisablePanes()
+{
+    for (wxWindow* w : std::initializer_list<wxWindow*>{viewFrame, lprList, laneDlg, boardDlg, triggerDlg, cameraDlg,
+                                                        gestioneLane, laneResult, integratorDlg, processorDlg, viewer})
+        w->Disable();
+}
+
+void MyFrame::EnablePanes()
+{
+    for (wxWindow* w : std::initializer_list<wxWindow*>{viewFrame, lprList, laneDlg, boardDlg, triggerDlg, cameraDlg,
+                                                        gestioneLane, laneResult, integratorDlg, processorDlg, viewer})
+        w->Enable();
+}

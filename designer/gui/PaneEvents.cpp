@@ -1,0 +1,6 @@
+#include "PaneEvents.h"
+
+wxDEFINE_EVENT(EVT_BROADCAST_ROI_UPDATE, wxCommandEvent);
+wxDEFINE_EVENT(EVT_BROADCAST_ROI_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_LANE_UPDATE, wxCommandEvent);
+wxDEFINE_EVENT(EVT_WBLIST_UPDATE, wxCommandEvent);

@@ -1,0 +1,158 @@
+// "layout.ini": the record, its damaged forms, and the main window applying it.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "FileStore.h"
+#include "FrameFixture.h"
+#include "LayoutFile.h"
+#include "LaneLPRResult.h"
+#include "ViewFrame.h"
+
+namespace {
+std::string Int(std::int32_t v)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xff));
+    return s;
+}
+std::string Record(int x, int y, int w, int h, std::int32_t n, const std::string& text)
+{
+    return Int(x) + Int(y) + Int(w) + Int(h) + Int(n) + text;
+}
+}
+
+TEST(LayoutFile, EncodesLittleEndianWithWindows1252Text)
+{
+    WindowLayout l;
+    l.x = 10;
+    l.y = -20;
+    l.width = 1024;
+    l.height = 700;
+    l.perspective = wxString::FromUTF8("layout2|name=Caf\xc3\xa9");
+    const std::string bytes = EncodeLayout(l);
+    EXPECT_EQ(Record(10, -20, 1024, 700, 17, "layout2|name=Caf\xe9"), bytes);
+    WindowLayout back;
+    ASSERT_TRUE(DecodeLayout(bytes, back));
+    EXPECT_EQ(10, back.x);
+    EXPECT_EQ(-20, back.y);
+    EXPECT_EQ(1024, back.width);
+    EXPECT_EQ(700, back.height);
+    EXPECT_EQ(l.perspective, back.perspective);
+}
+
+TEST(LayoutFile, DamagedRecordsChangeNothing)
+{
+    const std::string good = Record(1, 2, 300, 400, 3, "abc");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"whole", good, true},
+        {"text cut short", good.substr(0, good.size() - 1), false},
+        {"header cut short", good.substr(0, 19), false},
+        {"empty", "", false},
+        {"n past the end", Record(1, 2, 300, 400, 4, "abc"), false},
+        {"huge n", Record(1, 2, 300, 400, 0x7fffffff, "abc"), false},
+        {"negative n", Record(1, 2, 300, 400, -1, "abc"), false},
+        {"empty text", Record(1, 2, 300, 400, 0, ""), true},
+        {"bytes after the text are ignored", Record(1, 2, 300, 400, 2, "abc"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowLayout l;
+        l.x = 77;
+        l.perspective = "kept";
+        EXPECT_EQ(c.ok, DecodeLayout(c.bytes, l));
+        if (!c.ok) {
+            EXPECT_EQ(77, l.x);
+            EXPECT_EQ("kept", l.perspective);
+        }
+    }
+}
+
+TEST(LayoutFile, SmallWindowsGetTheirMinimumsAtTheOrigin)
+{
+    struct Case {
+        int x, y, w, h;
+        int ex, ey, ew, eh;
+    } cases[] = {
+        {30, 40, 50, 80, 0, 0, 400, 300},
+        {30, 40, 100, 100, 30, 40, 100, 100},
+        {30, 40, 99, 500, 0, 40, 400, 500},
+        {30, 40, 500, 99, 30, 0, 500, 300},
+        {30, 40, -5, 0, 0, 0, 400, 300},
+    };
+    for (const Case& c : cases) {
+        WindowLayout l;
+        l.x = c.x; l.y = c.y; l.width = c.w; l.height = c.h;
+        ApplyLayoutMinimums(l);
+        EXPECT_EQ(wxRect(c.ex, c.ey, c.ew, c.eh), wxRect(l.x, l.y, l.width, l.height)) << c.w << "x" << c.h;
+    }
+}
+
+TEST(LayoutFile, SavedReadableByAllThroughATemporaryFile)
+{
+    TestFolder dir;
+    WindowLayout l;
+    l.width = 640;
+    l.height = 480;
+    l.perspective = "p";
+    ASSERT_TRUE(SaveLayoutFile(dir.wx(), l));
+    struct stat st;
+    ASSERT_EQ(0, stat(dir.file("layout.ini").c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777);
+    EXPECT_NE(0, stat(dir.file("layout.ini.tmp").c_str(), &st));
+    WindowLayout back;
+    ASSERT_TRUE(LoadLayoutFile(dir.wx(), back));
+    EXPECT_EQ(640, back.width);
+    EXPECT_FALSE(LoadLayoutFile(dir.wx() + "/missing", back));
+    EXPECT_FALSE(SaveLayoutFile(dir.wx() + "/missing", l));
+}
+
+TEST_F(FrameTest, LayoutRoundTripRestoresPanesAndTheWindow)
+{
+    Make();
+    frame->SetSize(40, 50, 900, 650);
+    Menu(ID_MENU_LPR_OUTPUT);     // shown
+    Menu(ID_MENU_VIDEO_VIEW);     // hidden
+    ASSERT_EQ(0, frame->SavePerspective(start.wx()));
+    frame->Destroy();
+    frame = nullptr;
+    RunPending();
+
+    // The next start applies it.
+    Make();
+    EXPECT_TRUE(frame->aui.GetPane(frame->laneResult).IsShown());
+    EXPECT_FALSE(frame->aui.GetPane(frame->viewFrame).IsShown());
+    EXPECT_EQ(wxSize(900, 650), frame->GetSize());
+}
+
+TEST_F(FrameTest, LayoutFilesThatCannotBeUsedKeepTheDefaults)
+{
+    Make();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int result;
+        wxSize size;
+    } cases[] = {
+        {"tiny window", Record(30, 40, 50, 80, 0, ""), 0, wxSize(400, 300)},
+        {"truncated", Record(30, 40, 900, 700, 10, "layout2|"), -1, wxSize(800, 600)},
+        {"n past the end", Record(30, 40, 900, 700, 1000000, "x"), -1, wxSize(800, 600)},
+        {"not a perspective", Record(30, 40, 900, 700, 5, "hello"), 0, wxSize(900, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->SetSize(0, 0, 800, 600);
+        ASSERT_TRUE(WriteFileAtomically(start.file("layout.ini"), c.bytes, 0644));
+        EXPECT_EQ(c.result, frame->LoadPerspective(start.wx()));
+        EXPECT_EQ(c.size, frame->GetSize());
+        // The default arrangement stays: the video source view shown, the result view hidden.
+        EXPECT_TRUE(frame->aui.GetPane(frame->viewFrame).IsShown());
+        EXPECT_FALSE(frame->aui.GetPane(frame->laneResult).IsShown());
+    }
+    unlink(start.file("layout.ini").c_str());
+    EXPECT_EQ(-1, frame->LoadPerspective(start.wx()));
+}

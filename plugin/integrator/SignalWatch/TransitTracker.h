@@ -1,0 +1,92 @@
+#pragma once
+// The record one red-light integrator shares with its threads and its settings dialog, and
+// the tracker in it: single plate reads become vehicle tracks; a track that crosses the
+// stop line towards the enforced side is a transit, and its plate is voted from its reads.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include "DorvApi.h"
+#include "SignalSettings.h"
+#include "platform/Tick.h"
+
+namespace signalwatch {
+
+struct TrackRead {
+    wxString plate;
+    int confidence = 0;
+    cv::Rect box;
+    cv::Point centre;
+    std::uint32_t tick = 0;
+    int frameNumber = 0;
+};
+
+struct VehicleTrack {
+    std::uint32_t lastUpdate = 0;
+    int reported = 0;
+    std::vector<TrackRead> reads;
+};
+
+class TransitTracker {
+public:
+    explicit TransitTracker(Clock& clock = Clock::System());
+
+    // Settings, written by the GUI thread while the lanes are stopped and read afterwards.
+    SignalSettings settings;
+    std::atomic<wxWindow*> eventTarget{nullptr};
+    std::atomic<int> placeId{0};
+    // Number of the last plate-lane frame received; recorded with every read.
+    std::atomic<int> frameCounter{0};
+
+    // The working stop line (the one the tracker and the preview use).
+    StopLine GetStopLine() const;
+    void SetStopLine(const StopLine& line);
+
+    // Light-phase start times.
+    void SetYellowStart(const wxDateTime& t);
+    void SetRedStart(const wxDateTime& t);
+    void GetPhaseStarts(wxDateTime& red, wxDateTime& yellow) const;
+
+    // The latest lane crop of the settings dialog's sampling, and the copy of it taken at a
+    // decision (shown for a while by the preview).
+    void SetPreview(const cv::Mat& image);
+    void ClearPreview();
+    bool Snapshot(cv::Mat& image, std::uint32_t& tick) const;
+
+    void AddRead(const wxString& plate, const cv::Rect& box, int confidence, std::uint32_t tick);
+    void MergeTracks();
+    // 1 when a track was decided in this call. plate: "NORES" unless a vote winner set it.
+    int DecideTransit(wxString* plate, wxDateTime* time);
+    // Frame number of the read nearest the stop line's midpoint, or -1 without reads.
+    int FindStopLineFrame() const;
+    void ClearTracks();
+
+    std::vector<VehicleTrack> Tracks() const;
+    std::uint32_t LastDecisionTick() const { return lastDecisionTick.load(); }
+
+private:
+    Clock& clock;
+
+    mutable std::mutex stopLock;
+    StopLine stopLine;
+
+    mutable std::mutex phaseLock;
+    wxDateTime redStart, yellowStart;
+
+    mutable std::mutex previewLock;
+    cv::Mat preview;
+    cv::Mat snapshot;
+    int snapshotFlag = 0;
+    std::uint32_t snapshotTick = 0;
+
+    mutable std::mutex trackLock;
+    std::vector<VehicleTrack> tracks;
+    std::atomic<std::uint32_t> lastDecisionTick{0};
+};
+
+}  // namespace signalwatch

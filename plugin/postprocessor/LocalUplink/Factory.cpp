@@ -1,0 +1,5 @@
+#include <new>
+
+#include "MyProcessor.h"
+
+DORV_PLUGIN_EXPORT PostProcessorPlugin* CreateProcessorPlugin() { return new (std::nothrow) localuplink::MyProcessor(); }
