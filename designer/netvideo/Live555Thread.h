@@ -61,7 +61,7 @@ private:
     };
     void Entry();
     bool WaitForRetry();
-    void EndMedias(const std::vector<GstRTSPMedia*>& medias);
+    void EndStream(const std::string& path, const std::vector<GstRTSPMedia*>& medias);
     void CloseEverything(GstRTSPServer* server);
     bool WaitUntilReleased();
     void Track(GObject* object);
@@ -71,6 +71,7 @@ private:
     static void OnUnprepared(GstRTSPMedia* media, gpointer self);
     static void OnClientConnected(GstRTSPServer* server, GstRTSPClient* client, gpointer self);
     static void OnNewSession(GstRTSPClient* client, GstRTSPSession* session, gpointer self);
+    static GstRTSPStatusCode OnMediaRequest(GstRTSPClient* client, GstRTSPContext* ctx, gpointer self);
 
     LiveStreamRegistry& registry_;
     LiveSourceCounters& counters_;
@@ -92,6 +93,9 @@ private:
     // only once none is left, so no callback can reach a destroyed server.
     std::set<GObject*> alive_;
     std::condition_variable released_;
+    // The path each client last described or set up: GStreamer keeps that media prepared for
+    // the client's next request, so ending a stream closes these clients too.
+    std::map<const void*, std::string> clientPaths_;
 };
 
 // The program's RTSP settings: port 8554 on all addresses unless the environment names

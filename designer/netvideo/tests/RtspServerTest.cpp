@@ -212,9 +212,13 @@ TEST_F(RtspServer, NothingIsEncodedWhileNobodyPlaysOrDuringPause)
     c.Drain(60s, [&] { return net->PicturesEncoded() > playing; });
     EXPECT_GT(net->PicturesEncoded(), playing);
     ASSERT_EQ(200, c.Request("PAUSE", url).status);
+    // The pause takes the transport out before it is answered, but a push that began before
+    // may still be encoding. The push after it began after the answer: once that one is done,
+    // the count may not move again.
+    const long pausedAt = p.pushes.load();
+    ASSERT_TRUE(WaitFor([&] { return p.pushes > pausedAt + 1; }));
     const long paused = net->PicturesEncoded();
-    const long pushes = p.pushes.load();
-    ASSERT_TRUE(WaitFor([&] { return p.pushes > pushes + 20; }));
+    ASSERT_TRUE(WaitFor([&] { return p.pushes > pausedAt + 21; }));
     EXPECT_EQ(paused, net->PicturesEncoded());
     ASSERT_EQ(200, c.Request("PLAY", url).status);
     const size_t bytes = c.rtpBytes;
