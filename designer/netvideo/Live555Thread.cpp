@@ -375,7 +375,7 @@ void Live555Thread::OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia*
     if (!appsrc) return;
     auto source = std::make_shared<MyDeviceSource>(ToUtf8(*name), appsrc,
                                                    gst_rtsp_media_get_stream(media, 0), width, height, bitrate,
-                                                   &self->counters_);
+                                                   &self->counters_, self->settings_.stampClock);
     gst_object_unref(appsrc);
 
     GSource* grey = g_timeout_source_new(kGreyPeriodMs);

@@ -26,6 +26,9 @@ struct RtspSettings {
     int retryMs = 60000;                // a busy port is tried again after this long
     unsigned sessionTimeoutS = 65;      // an idle client session is reclaimed after this long
     int clientThreads = 8;
+    // When set, a picture's capture time is read from this clock rather than from the media's
+    // own running time, so tests can stamp pictures without depending on how fast they run.
+    Clock* stampClock = nullptr;
 };
 
 class Live555Thread {
