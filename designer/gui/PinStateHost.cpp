@@ -1,5 +1,6 @@
 #include "PinStateHost.h"
 
+#include <wx/app.h>
 #include <wx/toplevel.h>
 #include "PinStateRequest.h"
 #include "Project.h"
@@ -7,10 +8,11 @@
 bool AnswerPinStateFromProject(const wxThreadEvent& request)
 {
     const wxString pinText = TheProject.GetBoardPinStates();
-    // A dialog already being destroyed still exists for the weak reference; its answer
-    // would reach a window in teardown.
+    // A closed dialog waits for deletion and still exists for the weak reference; its
+    // answer would reach a window in teardown.
     auto* window = dynamic_cast<wxWindow*>(PinStateRequester(request));
-    if (!window || window->IsBeingDeleted() || !wxTopLevelWindows.Find(window)) return false;
+    if (!window || window->IsBeingDeleted() || wxPendingDelete.Member(window) || !wxTopLevelWindows.Find(window))
+        return false;
     return AnswerPinStateRequest(request, pinText);
 }
 
