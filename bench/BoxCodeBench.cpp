@@ -2,7 +2,7 @@
 // was not trained on: per layout and polarity, codes found, read exactly and wrong codes
 // reported, the time of ProcessFrame, and the stage at which unread codes are lost; then the
 // plate photos as negatives.
-// Usage: box_bench <BoxCodeReader.so> [--font FILE] [--count N] [--min H] [--max H] [--photos DIR]
+// Usage: box_bench <BoxCodeReader.so> [--font FILE] [--count N] [--min H] [--max H] [--photos DIR] [-v]
 #include <dlfcn.h>
 #include <algorithm>
 #include <chrono>
@@ -36,7 +36,8 @@ double Percentile(std::vector<double> v, double p)
 // How far the engine, linked in, gets with a window's code: 0 no candidate on the code,
 // 1 a candidate but fewer than 10 character boxes, 2 boxes but fewer than 11 characters read,
 // 3 eleven characters but no right check digit, 4 a code (right or wrong).
-int Stage(const cv::Mat& window, const cv::Rect& truth, int minH, int maxH, CharClassifier& classifier)
+int Stage(const cv::Mat& window, const cv::Rect& truth, int minH, int maxH, CharClassifier& classifier,
+          std::string* detail)
 {
     CodeCandidates found;
     FindCodeCandidates(window, minH, maxH, found);
@@ -51,6 +52,9 @@ int Stage(const cv::Mat& window, const cv::Rect& truth, int minH, int maxH, Char
             stage = 2;
             ReadCode(c, classifier, aspect);
             if (c.positions.size() >= 11) stage = c.confidenceSum > 0 ? 4 : 3;
+            if (stage >= best)
+                *detail = std::to_string(c.normBoxes.size()) + " boxes, " + std::to_string(c.rejected) +
+                          " refused, read " + c.code;
         }
         best = std::max(best, stage);
     }
@@ -68,8 +72,15 @@ int main(int argc, char** argv)
     }
     std::string font = UnseenCodeFontFile(), photos;
     int count = 40, minH = 16, maxH = 48;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    bool verbose = false;
+    for (int i = 2; i < argc; i += 2) {
         const std::string a = argv[i];
+        if (a == "-v") {
+            verbose = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) return 2;
         if (a == "--font") font = argv[i + 1];
         else if (a == "--count") count = std::atoi(argv[i + 1]);
         else if (a == "--min") minH = std::atoi(argv[i + 1]);
@@ -103,14 +114,15 @@ int main(int argc, char** argv)
     std::printf("Face %s, %d windows a row, lane character heights %d-%d\n\n", fs::path(font).filename().c_str(), count,
                 minH, maxH);
     std::printf("| layout | paint | found | read exactly | wrong codes | median ms | p95 ms | lost: no candidate / "
-                "<10 boxes / <11 characters / no check digit |\n|---|---|---|---|---|---|---|---|\n");
+                "<10 boxes / <11 characters / no check digit | boxed check digit: lost of drawn |\n"
+                "|---|---|---|---|---|---|---|---|---|\n");
     const CodeLayout layouts[] = {CodeLayout::OneRow, CodeLayout::TwoRows, CodeLayout::Vertical};
     int cell = 0;
     for (CodeLayout layout : layouts)
         for (bool light : {false, true}) {
             ++cell;
             int found = 0, exact = 0, wrong = 0;
-            int lost[4] = {0, 0, 0, 0};
+            int lost[4] = {0, 0, 0, 0}, boxedLost = 0, boxed = 0;
             std::vector<double> ms;
             for (int i = 0; i < count; ++i) {
                 cv::RNG rng(static_cast<uint64_t>(1000 * cell + i));
@@ -129,22 +141,35 @@ int main(int argc, char** argv)
                     lpr->GetResult(r, &plate, nullptr, rect, nullptr, nullptr, nullptr);
                     const bool here = (cv::Rect(rect[0], rect[1], rect[2], rect[3]) & w.box).area() > 0;
                     hit = hit || here;
-                    if (plate.ToStdString() == w.code) right = true;
-                    else ++wrong;
+                    if (plate.ToStdString() == w.code) {
+                        right = true;
+                    } else {
+                        ++wrong;
+                        if (verbose)
+                            std::fprintf(stderr, "%s %s h%d: wrong code %s\n", CodeLayoutName(layout), w.code.c_str(),
+                                         style.charHeight, plate.ToStdString().c_str());
+                    }
                 }
                 lpr->ClearResults();
                 found += hit ? 1 : 0;
                 exact += right ? 1 : 0;
+                boxed += style.checkBox ? 1 : 0;
+                boxedLost += style.checkBox && !right ? 1 : 0;
                 if (!right) {
                     cv::Mat grey = w.image.clone();
                     if (light) cv::bitwise_not(grey, grey);
-                    const int stage = Stage(grey, w.box, minH, maxH, classifier);
+                    std::string detail;
+                    const int stage = Stage(grey, w.box, minH, maxH, classifier, &detail);
                     if (stage < 4) ++lost[stage];
+                    if (verbose)
+                        std::fprintf(stderr, "%s %s h%d: stage %d, %s\n", CodeLayoutName(layout), w.code.c_str(),
+                                     style.charHeight, stage, detail.c_str());
                 }
             }
-            std::printf("| %s | %s | %d | %d | %d | %.1f | %.1f | %d / %d / %d / %d |\n", CodeLayoutName(layout),
-                        light ? "light on dark" : "dark on light", found, exact, wrong, Percentile(ms, 0.5),
-                        Percentile(ms, 0.95), lost[0], lost[1], lost[2], lost[3]);
+            std::printf("| %s | %s | %d | %d | %d | %.1f | %.1f | %d / %d / %d / %d | %d of %d |\n",
+                        CodeLayoutName(layout), light ? "light on dark" : "dark on light", found, exact, wrong,
+                        Percentile(ms, 0.5), Percentile(ms, 0.95), lost[0], lost[1], lost[2], lost[3], boxedLost,
+                        boxed);
         }
 
     if (!photos.empty()) {
