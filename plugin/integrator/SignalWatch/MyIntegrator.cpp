@@ -1,6 +1,7 @@
 #include "MyIntegrator.h"
 #include "Utf8Text.h"
 
+#include "SettingsAnswer.h"
 #include "SqlWriter.h"
 #include "StoreFolders.h"
 #include "TaggedText.h"
@@ -44,7 +45,7 @@ int MyIntegrator::SetSettings(wxString text)
         return 1;
     }
     tracker.frameCounter = 0;
-    instanceName = InstanceNameOf(text);
+    instanceName = AnswerInstanceName(text);
     ReadSettingsText(text, tracker.settings, stop);
     tracker.SetStopLine(stop);
     return 1;
