@@ -183,6 +183,24 @@ TEST_F(ProjectCommandsTest, TheSettingsDialogRefusesNamesAndTextsThatCouldNotBeS
     EXPECT_EQ(TheProject.useLocalDb, 1);
 }
 
+TEST_F(ProjectCommandsTest, EscapeInTheSettingsDialogCancelsIt)
+{
+    prompts.Expect("modal", "New Project", "", [this](wxDialog& d) {
+        auto& dialog = dynamic_cast<NewPrjDialog&>(d);
+        dialog.grid->SetPropertyValue("Project Name", "esc");
+        dialog.grid->SetPropertyValue("Project Folder", wxString::FromUTF8(start.file("sites")));
+        dialog.SetReturnCode(1);
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(&dialog);
+        dialog.ProcessWindowEvent(key);
+        return dialog.GetReturnCode();
+    });
+    commands.NewProject(*frame);
+    EXPECT_EQ(TheProject.projectOpen, 0);
+    EXPECT_FALSE(FileExists(start.file("sites/esc")));
+}
+
 TEST_F(ProjectCommandsTest, AnUnreadableProjectFileIsReportedAndNeverRewritten)
 {
     const std::string folder = start.file("sites/latin");
