@@ -1,4 +1,6 @@
 // The command line's project to open and its cameras to start, on a real main window.
+#include <wx/combobox.h>
+
 #include "FrameFixture.h"
 #include "ProjectCommands.h"
 #include "StartOptions.h"
