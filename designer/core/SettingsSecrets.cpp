@@ -2,6 +2,7 @@
 
 #include <functional>
 #include "PluginSettingsText.h"
+#include "RecordCodec.h"
 #include "TaggedText.h"
 #include "Utf8Text.h"
 #include "platform/SecretBox.h"
@@ -108,4 +109,32 @@ bool ProtectClearSettingsPasswords(const wxString& stored, const SecretBox& box,
         out);
     if (!ok) out.clear();
     return ok;
+}
+
+namespace {
+template <class R>
+std::string OpenedFile(const std::string& bytes, const SecretBox& box,
+                       bool (*decode)(const std::string&, std::vector<StoredRecord<R>>&),
+                       std::string (*encode)(const std::vector<StoredRecord<R>>&, wxString*))
+{
+    std::vector<StoredRecord<R>> records;
+    if (!decode(bytes, records)) return bytes;
+    bool changed = false;
+    for (auto& item : records) {
+        OpenedSettings opened = OpenSettingsPasswords(item.record.settings, box);
+        changed = changed || opened.text != item.record.settings;
+        item.record.settings = opened.text;
+    }
+    return changed ? encode(records, nullptr) : bytes;
+}
+}  // namespace
+
+std::string OpenRecordFilePasswords(const std::string& fileName, const std::string& bytes, const SecretBox& box)
+{
+    if (fileName == "cameras.dat") return OpenedFile<Camera>(bytes, box, DecodeCameras, EncodeCameras);
+    if (fileName == "boards.dat") return OpenedFile<Board>(bytes, box, DecodeBoards, EncodeBoards);
+    if (fileName == "triggers.dat") return OpenedFile<Trigger>(bytes, box, DecodeTriggers, EncodeTriggers);
+    if (fileName == "integrators.dat") return OpenedFile<Integrator>(bytes, box, DecodeIntegrators, EncodeIntegrators);
+    if (fileName == "processors.dat") return OpenedFile<PostProcessor>(bytes, box, DecodeProcessors, EncodeProcessors);
+    return bytes;
 }

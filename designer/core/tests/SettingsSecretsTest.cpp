@@ -354,4 +354,44 @@ TEST_F(StoredPasswordsTest, WithoutAMachineKeyTheSaveIsRefusedAndTheOldFileStays
     EXPECT_TRUE(log.warnings.empty());
 }
 
+TEST_F(StoredPasswordsTest, APeerReceivesTheRecordFilesWithThePasswordsAsTyped)
+{
+    Project& s = *saved;
+    const std::vector<Kind> kinds = Kinds();
+    for (const Kind& k : kinds) {
+        k.add(s, Settings());
+        ASSERT_EQ(k.save(s), 0);
+    }
+    s.lanes.Add(Lane());
+    s.SaveLane();
+    const SecretBox box(program.path());
+
+    const std::string cameras = OpenRecordFilePasswords("cameras.dat", ReadBytes(File("cameras.dat")), box);
+    std::vector<StoredRecord<Camera>> records;
+    ASSERT_TRUE(DecodeCameras(cameras, records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Values(records[0].record.settings)[1], kSecret);
+    EXPECT_EQ(records[0].record.name, "Gate");
+    EXPECT_EQ(records[0].type, "FakeCamera");
+    std::vector<StoredRecord<Integrator>> integrators;
+    ASSERT_TRUE(DecodeIntegrators(OpenRecordFilePasswords("integrators.dat", ReadBytes(File("integrators.dat")), box),
+                                  integrators));
+    EXPECT_EQ(Values(integrators.at(0).record.settings)[1], kSecret);
+    for (const char* f : {"boards.dat", "triggers.dat", "processors.dat"}) {
+        const std::string bytes = ReadBytes(File(f));
+        const std::string opened = OpenRecordFilePasswords(f, bytes, box);
+        EXPECT_NE(opened, bytes) << f;
+        EXPECT_NE(opened.find("hunter2"), std::string::npos) << f;
+    }
+    // Files without protected values, other files and damaged ones go as they are.
+    const std::string lanes = ReadBytes(File("lanes.dat"));
+    EXPECT_EQ(OpenRecordFilePasswords("lanes.dat", lanes, box), lanes);
+    const std::string cut = ReadBytes(File("cameras.dat")).substr(0, 30);
+    EXPECT_EQ(OpenRecordFilePasswords("cameras.dat", cut, box), cut);
+    s.cameras[0].settings = "<CAM>1<\\CAM>";
+    ASSERT_EQ(s.SaveCamera(), 0);
+    const std::string plain = ReadBytes(File("cameras.dat"));
+    EXPECT_EQ(OpenRecordFilePasswords("cameras.dat", plain, box), plain);
+}
+
 }  // namespace
