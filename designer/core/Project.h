@@ -137,20 +137,33 @@ public:
     int AddBoard(std::int32_t id, wxString name, wxString type, wxString settings);
     int AddTrigger(std::int32_t id, wxString name, wxString type, wxString settings);
 
-    // Record files in projectFolder. A damaged file is refused whole (-1, nothing added).
-    // SaveLane takes LanesMutex and SaveBoard BoardsMutex: callers must not hold them.
-    void SaveLane();
-    int SaveBoard();
-    int SaveTrigger();
-    int SaveCamera();
-    int SaveIntegrator();
-    int SaveProcessor();
-    int LoadLane();
-    int LoadBoard();
-    int LoadTrigger();
-    int LoadCamera();
-    int LoadIntegrator();
-    int LoadProcessor();
+    // Record files in a folder, projectFolder when none is given. A damaged file is refused
+    // whole (-1, nothing added). SaveLane takes LanesMutex and SaveBoard BoardsMutex: callers
+    // must not hold them.
+    void SaveLane() { SaveLane(projectFolder); }
+    int SaveBoard() { return SaveBoard(projectFolder); }
+    int SaveTrigger() { return SaveTrigger(projectFolder); }
+    int SaveCamera() { return SaveCamera(projectFolder); }
+    int SaveIntegrator() { return SaveIntegrator(projectFolder); }
+    int SaveProcessor() { return SaveProcessor(projectFolder); }
+    int LoadLane() { return LoadLane(projectFolder); }
+    int LoadBoard() { return LoadBoard(projectFolder); }
+    int LoadTrigger() { return LoadTrigger(projectFolder); }
+    int LoadCamera() { return LoadCamera(projectFolder); }
+    int LoadIntegrator() { return LoadIntegrator(projectFolder); }
+    int LoadProcessor() { return LoadProcessor(projectFolder); }
+    void SaveLane(const wxString& folder);
+    int SaveBoard(const wxString& folder);
+    int SaveTrigger(const wxString& folder);
+    int SaveCamera(const wxString& folder);
+    int SaveIntegrator(const wxString& folder);
+    int SaveProcessor(const wxString& folder);
+    int LoadLane(const wxString& folder);
+    int LoadBoard(const wxString& folder);
+    int LoadTrigger(const wxString& folder);
+    int LoadCamera(const wxString& folder);
+    int LoadIntegrator(const wxString& folder);
+    int LoadProcessor(const wxString& folder);
 
     // Access parameters.
     // Reads DefaultAccessPassword from the designer's settings file; missing, unreadable or

@@ -1,4 +1,4 @@
-// The six record files of a project, in the project folder.
+// The six record files of a project, in its folder or another one.
 #include <wx/intl.h>
 #include <wx/log.h>
 #include "FileStore.h"
@@ -130,7 +130,7 @@ bool NameIsUsable(const wxString& name, const char* kind)
 
 }  // namespace
 
-void Project::SaveLane()
+void Project::SaveLane(const wxString& folder)
 {
     std::vector<Lane> copy;
     {
@@ -145,10 +145,10 @@ void Project::SaveLane()
     }
     wxString lossy;
     const std::string bytes = EncodeLanes(copy, &lossy);
-    Save(projectFolder, "lanes.dat", bytes, kPublicMode, "Cannot save lanes file", lossy);
+    Save(folder, "lanes.dat", bytes, kPublicMode, "Cannot save lanes file", lossy);
 }
 
-int Project::SaveBoard()
+int Project::SaveBoard(const wxString& folder)
 {
     std::vector<StoredRecord<Board>> stored;
     {
@@ -159,53 +159,53 @@ int Project::SaveBoard()
         return -1;
     wxString lossy;
     const std::string bytes = EncodeBoards(stored, &lossy);
-    return Save(projectFolder, "boards.dat", bytes, kPrivateMode, "Cannot save boards file", lossy);
+    return Save(folder, "boards.dat", bytes, kPrivateMode, "Cannot save boards file", lossy);
 }
 
-int Project::SaveTrigger()
+int Project::SaveTrigger(const wxString& folder)
 {
     auto stored = Stored(triggers);
     if (!ProtectSecrets(stored, KeyBox(startFolder), "triggers.dat"))
         return -1;
     wxString lossy;
     const std::string bytes = EncodeTriggers(stored, &lossy);
-    return Save(projectFolder, "triggers.dat", bytes, kPrivateMode, "Cannot save triggers file", lossy);
+    return Save(folder, "triggers.dat", bytes, kPrivateMode, "Cannot save triggers file", lossy);
 }
 
-int Project::SaveCamera()
+int Project::SaveCamera(const wxString& folder)
 {
     auto stored = Stored(cameras);
     if (!ProtectSecrets(stored, KeyBox(startFolder), "cameras.dat"))
         return -1;
     wxString lossy;
     const std::string bytes = EncodeCameras(stored, &lossy);
-    return Save(projectFolder, "cameras.dat", bytes, kPrivateMode, "Cannot save cameras file", lossy);
+    return Save(folder, "cameras.dat", bytes, kPrivateMode, "Cannot save cameras file", lossy);
 }
 
-int Project::SaveIntegrator()
+int Project::SaveIntegrator(const wxString& folder)
 {
     auto stored = Stored(integrators);
     if (!ProtectSecrets(stored, KeyBox(startFolder), "integrators.dat"))
         return -1;
     wxString lossy;
     const std::string bytes = EncodeIntegrators(stored, &lossy);
-    return Save(projectFolder, "integrators.dat", bytes, kPrivateMode, "Cannot save integrators file", lossy);
+    return Save(folder, "integrators.dat", bytes, kPrivateMode, "Cannot save integrators file", lossy);
 }
 
-int Project::SaveProcessor()
+int Project::SaveProcessor(const wxString& folder)
 {
     auto stored = Stored(processors);
     if (!ProtectSecrets(stored, KeyBox(startFolder), "processors.dat"))
         return -1;
     wxString lossy;
     const std::string bytes = EncodeProcessors(stored, &lossy);
-    return Save(projectFolder, "processors.dat", bytes, kPrivateMode, "Cannot save processors file", lossy);
+    return Save(folder, "processors.dat", bytes, kPrivateMode, "Cannot save processors file", lossy);
 }
 
-int Project::LoadLane()
+int Project::LoadLane(const wxString& folder)
 {
     std::vector<Lane> loaded;
-    int r = Load(projectFolder, "lanes.dat", "Cannot load ROIs file", loaded, DecodeLanes);
+    int r = Load(folder, "lanes.dat", "Cannot load ROIs file", loaded, DecodeLanes);
     if (r <= 0)
         return -1;
     for (Lane& lane : loaded) {
@@ -219,39 +219,39 @@ int Project::LoadLane()
     return 0;
 }
 
-int Project::LoadBoard()
+int Project::LoadBoard(const wxString& folder)
 {
     std::vector<StoredRecord<Board>> loaded;
-    int r = Load(projectFolder, "boards.dat", "Cannot load boards file", loaded, DecodeBoards);
+    int r = Load(folder, "boards.dat", "Cannot load boards file", loaded, DecodeBoards);
     if (r <= 0)
         return -1;
-    OpenSecrets(projectFolder, "boards.dat", loaded, KeyBox(startFolder), EncodeBoards);
+    OpenSecrets(folder, "boards.dat", loaded, KeyBox(startFolder), EncodeBoards);
     for (const auto& item : loaded)
         if (NameIsUsable(item.record.name, "board"))
             AddBoard(item.record.id, item.record.name, item.type, item.record.settings);
     return 0;
 }
 
-int Project::LoadTrigger()
+int Project::LoadTrigger(const wxString& folder)
 {
     std::vector<StoredRecord<Trigger>> loaded;
-    int r = Load(projectFolder, "triggers.dat", "Cannot load triggers file", loaded, DecodeTriggers);
+    int r = Load(folder, "triggers.dat", "Cannot load triggers file", loaded, DecodeTriggers);
     if (r <= 0)
         return -1;
-    OpenSecrets(projectFolder, "triggers.dat", loaded, KeyBox(startFolder), EncodeTriggers);
+    OpenSecrets(folder, "triggers.dat", loaded, KeyBox(startFolder), EncodeTriggers);
     for (const auto& item : loaded)
         if (NameIsUsable(item.record.name, "trigger"))
             AddTrigger(item.record.id, item.record.name, item.type, item.record.settings);
     return 0;
 }
 
-int Project::LoadCamera()
+int Project::LoadCamera(const wxString& folder)
 {
     std::vector<StoredRecord<Camera>> loaded;
-    int r = Load(projectFolder, "cameras.dat", "Cannot load cameras file", loaded, DecodeCameras);
+    int r = Load(folder, "cameras.dat", "Cannot load cameras file", loaded, DecodeCameras);
     if (r <= 0)
         return -1;
-    OpenSecrets(projectFolder, "cameras.dat", loaded, KeyBox(startFolder), EncodeCameras);
+    OpenSecrets(folder, "cameras.dat", loaded, KeyBox(startFolder), EncodeCameras);
     for (auto& item : loaded) {
         if (!NameIsUsable(item.record.name, "camera"))
             continue;
@@ -269,13 +269,13 @@ int Project::LoadCamera()
     return 0;
 }
 
-int Project::LoadIntegrator()
+int Project::LoadIntegrator(const wxString& folder)
 {
     std::vector<StoredRecord<Integrator>> loaded;
-    int r = Load(projectFolder, "integrators.dat", "Cannot load integrators file", loaded, DecodeIntegrators);
+    int r = Load(folder, "integrators.dat", "Cannot load integrators file", loaded, DecodeIntegrators);
     if (r <= 0)
         return -1;
-    OpenSecrets(projectFolder, "integrators.dat", loaded, KeyBox(startFolder), EncodeIntegrators);
+    OpenSecrets(folder, "integrators.dat", loaded, KeyBox(startFolder), EncodeIntegrators);
     for (auto& item : loaded) {
         if (!NameIsUsable(item.record.name, "integrator"))
             continue;
@@ -291,11 +291,11 @@ int Project::LoadIntegrator()
     return 0;
 }
 
-int Project::LoadProcessor()
+int Project::LoadProcessor(const wxString& folder)
 {
     std::vector<StoredRecord<PostProcessor>> loaded;
     bool opened = false;
-    int r = Load(projectFolder, "processors.dat", "Cannot load processors file", loaded, DecodeProcessors, &opened);
+    int r = Load(folder, "processors.dat", "Cannot load processors file", loaded, DecodeProcessors, &opened);
     if (opened) {
         // The running processors go as soon as the file is open, whatever it holds.
         wxMutexLocker lock(ProcessorsMutex);
@@ -307,7 +307,7 @@ int Project::LoadProcessor()
     }
     if (r <= 0)
         return -1;
-    OpenSecrets(projectFolder, "processors.dat", loaded, KeyBox(startFolder), EncodeProcessors);
+    OpenSecrets(folder, "processors.dat", loaded, KeyBox(startFolder), EncodeProcessors);
     for (auto& item : loaded) {
         if (!NameIsUsable(item.record.name, "post-processor"))
             continue;

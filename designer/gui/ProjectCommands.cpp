@@ -49,40 +49,25 @@ void CopyTables(const wxString& from, const wxString& to, bool onlyMissing)
     }
 }
 
-// The record readers and writers work on projectFolder: another folder only for the
-// duration of one import or export, while no lane runs.
-class RecordFolder {
-public:
-    explicit RecordFolder(const wxString& folder) : saved_(TheProject.projectFolder)
-    {
-        TheProject.projectFolder = folder;
-    }
-    ~RecordFolder() { TheProject.projectFolder = saved_; }
-    RecordFolder(const RecordFolder&) = delete;
-    RecordFolder& operator=(const RecordFolder&) = delete;
-
-private:
-    wxString saved_;
-};
-
-void LoadRecords()
+// The record files of a project folder, in the order the items refer to each other.
+void LoadRecords(const wxString& folder)
 {
-    TheProject.LoadTrigger();
-    TheProject.LoadIntegrator();
-    TheProject.LoadProcessor();
-    TheProject.LoadLane();
-    TheProject.LoadBoard();
-    TheProject.LoadCamera();
+    TheProject.LoadTrigger(folder);
+    TheProject.LoadIntegrator(folder);
+    TheProject.LoadProcessor(folder);
+    TheProject.LoadLane(folder);
+    TheProject.LoadBoard(folder);
+    TheProject.LoadCamera(folder);
 }
 
-void SaveRecords()
+void SaveRecords(const wxString& folder)
 {
-    TheProject.SaveBoard();
-    TheProject.SaveCamera();
-    TheProject.SaveIntegrator();
-    TheProject.SaveProcessor();
-    TheProject.SaveLane();
-    TheProject.SaveTrigger();
+    TheProject.SaveBoard(folder);
+    TheProject.SaveCamera(folder);
+    TheProject.SaveIntegrator(folder);
+    TheProject.SaveProcessor(folder);
+    TheProject.SaveLane(folder);
+    TheProject.SaveTrigger(folder);
 }
 
 void RestartUplinkIfUsed()
@@ -189,7 +174,7 @@ int ProjectCommands::OpenProject(MyFrame& frame)
         wxString::FromUTF8(JoinPath(U8(TheProject.projectFolder), U8(TheProject.projectName + ".dpj")));
     // A file that could not be read is not written over: it may be a good file of another form.
     const bool settingsRead = LoadProjectSettings(file) == 0;
-    LoadRecords();
+    LoadRecords(TheProject.projectFolder);
     if (settingsRead) SaveProjectFile(file);
     frame.RefreshPanes();
     frame.LoadPerspective(TheProject.projectFolder);
@@ -291,8 +276,7 @@ void ProjectCommands::NewProject(MyFrame& frame)
 
 void ProjectCommands::SaveRecordsAndFile(const wxString& folder, const wxString& fileName)
 {
-    RecordFolder scope(folder);
-    SaveRecords();
+    SaveRecords(folder);
     SaveProjectFile(wxString::FromUTF8(JoinPath(U8(folder), U8(fileName))));
 }
 
@@ -383,11 +367,8 @@ int ProjectCommands::ImportProject(MyFrame& frame)
     TheProject.StopLanes();
     TheProject.CloseAllPlugins();
     TheProject.Clear();
-    {
-        // Read where the chosen file lies: a record file missing there leaves its list empty.
-        RecordFolder scope(WithSlash(wxFileName(path).GetPath()));
-        LoadRecords();
-    }
+    // Read where the chosen file lies: a record file missing there leaves its list empty.
+    LoadRecords(WithSlash(wxFileName(path).GetPath()));
     frame.RefreshPanes();
     TheProject.StartLanes();
     TheProject.RestartBoardThread();

@@ -185,6 +185,30 @@ TEST_F(RecordFilesTest, FilesAreWrittenInTheNewestVersionWithPrivateModesForSett
     EXPECT_NE(stat(File("cameras.dat.tmp").c_str(), &st), 0);
 }
 
+TEST_F(RecordFilesTest, AnotherFolderIsWrittenAndReadWhileTheProjectFolderStays)
+{
+    TempDir other;
+    saved->lanes.Add(FullLane(1, "L1"));
+    saved->SaveLane(other.wx());
+    EXPECT_EQ(saved->SaveBoard(other.wx()), 0);
+    EXPECT_EQ(saved->SaveTrigger(other.wx()), 0);
+    EXPECT_EQ(saved->SaveCamera(other.wx()), 0);
+    EXPECT_EQ(saved->SaveIntegrator(other.wx()), 0);
+    EXPECT_EQ(saved->SaveProcessor(other.wx()), 0);
+    for (const char* name : {"lanes.dat", "boards.dat", "triggers.dat", "cameras.dat", "integrators.dat", "processors.dat"}) {
+        struct stat st;
+        EXPECT_EQ(stat(other.file(name).c_str(), &st), 0) << name;
+        EXPECT_NE(stat(File(name).c_str(), &st), 0) << name << " written into the project folder";
+    }
+    EXPECT_EQ(saved->projectFolder, folder.wx());
+
+    EXPECT_EQ(loaded->LoadLane(), -1);   // the project folder has none
+    EXPECT_EQ(loaded->LoadLane(other.wx()), 0);
+    ASSERT_EQ(loaded->lanes.GetCount(), 1u);
+    ExpectSameLane(saved->lanes[0], loaded->lanes[0]);
+    EXPECT_EQ(loaded->projectFolder, folder.wx());
+}
+
 TEST_F(RecordFilesTest, MissingFilesAreNoErrorAndDamagedFilesAddNothing)
 {
     Project& l = *loaded;
