@@ -94,8 +94,5 @@ bool PolygonEditor::Applicable(const ShapeList& points)
 {
     if (points.size() < 3) return false;
     ShapeBox b;
-    if (!GetShapeBoundingBox(points, b)) return false;
-    using namespace ItemLimits;
-    return b.x1 >= kPerMilleMin && b.y1 >= kPerMilleMin && b.x2 <= kPerMilleMax && b.y2 <= kPerMilleMax &&
-           b.x1 < b.x2 && b.y1 < b.y2;
+    return ShapeFitsFrame(points, b);
 }
