@@ -168,6 +168,13 @@ bool ScriptedDescription(const std::string& kind, std::string& description)
     description = it->second;
     return true;
 }
+std::string InstanceKind(const std::string& kind, int instance)
+{
+    const std::string own = kind + "#" + std::to_string(instance);
+    std::lock_guard<std::mutex> g(Lock());
+    const State& s = StateRef();
+    return s.descriptions.count(own) || s.ownDialogs.count(own) ? own : kind;
+}
 bool OwnDialog(const std::string& kind, int& showResult)
 {
     std::lock_guard<std::mutex> g(Lock());

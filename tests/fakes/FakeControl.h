@@ -130,6 +130,9 @@ struct FakeScript::State {
 namespace FakeScript {
 DORV_FAKE_API bool ScriptedDescription(const std::string& kind, std::string& description);
 DORV_FAKE_API bool OwnDialog(const std::string& kind, int& showResult);
+// A script for "<kind>#<instance>" (e.g. "processor#2") is for that instance alone: the key
+// an instance's hooks use, that one when either setting has it, else the kind.
+DORV_FAKE_API std::string InstanceKind(const std::string& kind, int instance);
 }
 
 // Where the fakes are built: a program-like tree <dir>/plugin/<kind>/Fake<Kind>.so.
