@@ -395,6 +395,8 @@ TEST_F(RuntimeLinkTest, TheTransferThreadReportsItsModeToItsOwner)
     auto reported = sink.got.get_future();
     FakeRuntime runtime(23, Answer("<OK>"));
     ASSERT_TRUE(StartThread::Launch(&sink, Job(kRuntimeReboot, runtime.port())));
-    while (reported.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) sink.ProcessPendingEvents();
+    // Processing an empty queue is a toolkit assertion, which a console test waits on forever.
+    while (reported.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        if (sink.HasPendingEvents()) sink.ProcessPendingEvents();
     EXPECT_EQ(reported.get(), std::make_pair(static_cast<int>(ID_RUNTIME_LINK_DONE), static_cast<int>(kRuntimeReboot)));
 }
