@@ -391,12 +391,17 @@ TEST_F(RuntimeLinkTest, TheTransferThreadReportsItsModeToItsOwner)
     struct Sink : wxEvtHandler {
         std::promise<std::pair<int, int>> got;
         Sink() { Bind(DORV_EVT_MESSAGE, [this](wxThreadEvent& e) { got.set_value({e.GetId(), e.GetInt()}); }); }
+        bool Queued()
+        {
+            wxCriticalSectionLocker lock(m_pendingEventsLock);
+            return m_pendingEvents && !m_pendingEvents->IsEmpty();
+        }
     } sink;
     auto reported = sink.got.get_future();
     FakeRuntime runtime(23, Answer("<OK>"));
     ASSERT_TRUE(StartThread::Launch(&sink, Job(kRuntimeReboot, runtime.port())));
     // Processing an empty queue is a toolkit assertion, which a console test waits on forever.
     while (reported.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        if (sink.HasPendingEvents()) sink.ProcessPendingEvents();
+        if (sink.Queued()) sink.ProcessPendingEvents();
     EXPECT_EQ(reported.get(), std::make_pair(static_cast<int>(ID_RUNTIME_LINK_DONE), static_cast<int>(kRuntimeReboot)));
 }
