@@ -160,6 +160,7 @@ void SetOwnDialog(const std::string& kind, bool own, int showResult)
         StateRef().ownDialogs.erase(kind);
 }
 void SetCameraFrameDelay(int ms) { std::lock_guard<std::mutex> g(Lock()); StateRef().camFrameDelayMs = ms; }
+void SetCameraFrameLimit(int last) { std::lock_guard<std::mutex> g(Lock()); StateRef().camFrameLimit = last; }
 bool ScriptedDescription(const std::string& kind, std::string& description)
 {
     std::lock_guard<std::mutex> g(Lock());
