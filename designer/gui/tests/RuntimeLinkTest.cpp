@@ -201,6 +201,7 @@ TEST(ProjectPackageTest, BuiltFromTheProjectFolderWithThePasswordPlain)
     StoredRecord<Camera> cam;
     cam.record.name = "Gate";
     cam.type = "MJPEG";
+    cam.record.bitrate = 64000;   // a value a loader keeps, so that the bytes compare
     ASSERT_TRUE(ProtectSettingsPasswords(typed, box, cam.record.settings));
     WriteAll(folder / "cameras.dat", EncodeCameras({cam}));
     cam.record.settings = typed;
