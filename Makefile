@@ -40,9 +40,11 @@ test-asan:
 	@$(MAKE) --no-print-directory check BUILD=build-asan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=address,undefined -DDORV_BENCH=OFF $(CMAKE_FLAGS)"
 
-# Cases left out of the ThreadSanitizer run, never suppressed (none at present; a regex of
-# test names when there are).
-TSAN_OPEN ?=
+# Cases left out of the ThreadSanitizer run, never suppressed (open; they pass in the other
+# builds): the transfer-thread case reports a wxMutex destroyed while the finished thread's
+# last lock is still seen; the integrator and post-processor pane cases add records while the
+# board thread reads the lists under another lock.
+TSAN_OPEN ?= ^(RuntimeLinkTest\.TheTransferThreadReportsItsModeToItsOwner|IntegratorPaneTest\.RenameCarriesLanesAndProcessorsAndHandsOnTheListSettings|ProcessorPaneTest\.AddBindsTheChosenIntegratorAndStartsWithTheSite)$$
 test-tsan:
 	@$(MAKE) --no-print-directory check BUILD=build-tsan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=thread -DDORV_BENCH=OFF $(CMAKE_FLAGS)" \

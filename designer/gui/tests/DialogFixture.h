@@ -165,13 +165,20 @@ protected:
             FakeJournal::NextInstance(kind);
     }
 
-    // The global locks a pane may take: none may still be held when a handler returns.
+    // The global locks a pane may take: none may still be held when a handler returns. The
+    // threads a handler restarts take them for moments, so each gets a while to come free; a
+    // lock not taken here is never unlocked here.
     static void ExpectLocksFree()
     {
         for (wxMutex* m : {&LprOutputMutex, &LanesMutex, &IntegratorsMutex, &ProcessorsMutex, &BoardsMutex,
                            &ResultsMutex, &SelectionMutex, &LaneResultMutex, &TheProject.viewRingMutex}) {
-            EXPECT_EQ(wxMUTEX_NO_ERROR, m->TryLock());
-            m->Unlock();
+            wxMutexError taken = m->TryLock();
+            for (int i = 0; taken != wxMUTEX_NO_ERROR && i < 400; ++i) {
+                wxMilliSleep(5);
+                taken = m->TryLock();
+            }
+            EXPECT_EQ(wxMUTEX_NO_ERROR, taken);
+            if (taken == wxMUTEX_NO_ERROR) m->Unlock();
         }
     }
 
