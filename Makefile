@@ -44,7 +44,7 @@ test-asan:
 # builds): the transfer-thread case reports a wxMutex destroyed while the finished thread's
 # last lock is still seen; the integrator and post-processor pane cases add records while the
 # board thread reads the lists under another lock.
-TSAN_OPEN ?= ^(RuntimeLinkTest\.TheTransferThreadReportsItsModeToItsOwner|IntegratorPaneTest\.RenameCarriesLanesAndProcessorsAndHandsOnTheListSettings|ProcessorPaneTest\.AddBindsTheChosenIntegratorAndStartsWithTheSite)$$
+TSAN_OPEN ?= ^(RuntimeLinkTest\.TheTransferThreadReportsItsModeToItsOwner|IntegratorPaneTest\.RenameCarriesLanesAndProcessorsAndHandsOnTheListSettings|ProcessorPaneTest\.AddBindsTheChosenIntegratorAndStartsWithTheSite)
 test-tsan:
 	@$(MAKE) --no-print-directory check BUILD=build-tsan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=thread -DDORV_BENCH=OFF $(CMAKE_FLAGS)" \
