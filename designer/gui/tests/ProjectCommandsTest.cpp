@@ -4,7 +4,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -60,6 +64,78 @@ std::function<int(wxDialog&)> FillNew(const std::string& name, const std::string
         const int code = dialog.CreateProject();
         return code == 1 ? 1 : 0;
     };
+}
+
+// Every file of a folder (not below it) with its bytes.
+std::map<std::string, std::string> FolderBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) out[entry.path().filename().string()] = Slurp(entry.path().string());
+    return out;
+}
+
+const char* const kRecordFiles[] = {"boards.dat", "cameras.dat", "integrators.dat",
+                                    "lanes.dat", "processors.dat", "triggers.dat"};
+
+// The names in the six item lists, one text per kind, in the order of kRecordFiles.
+std::vector<std::string> ItemNames()
+{
+    std::vector<std::string> out(6);
+    auto add = [](std::string& to, const wxString& name) { to += (to.empty() ? "" : ",") + name.ToStdString(); };
+    for (size_t i = 0; i < TheProject.boards.GetCount(); ++i) add(out[0], TheProject.boards[i].name);
+    for (size_t i = 0; i < TheProject.cameras.GetCount(); ++i) add(out[1], TheProject.cameras[i].name);
+    for (size_t i = 0; i < TheProject.integrators.GetCount(); ++i) add(out[2], TheProject.integrators[i].name);
+    for (size_t i = 0; i < TheProject.lanes.GetCount(); ++i) add(out[3], TheProject.lanes[i].name);
+    for (size_t i = 0; i < TheProject.processors.GetCount(); ++i) add(out[4], TheProject.processors[i].name);
+    for (size_t i = 0; i < TheProject.triggers.GetCount(); ++i) add(out[5], TheProject.triggers[i].name);
+    return out;
+}
+
+// What an import does to the lists before it reads.
+void DropItems()
+{
+    TheProject.StopBoardThread();
+    TheProject.StopCameras();
+    TheProject.StopLanes();
+    TheProject.CloseAllPlugins();
+    TheProject.Clear();
+}
+
+// One item of each kind, named after the kind with the prefix in front, on the fake plug-ins.
+void AddItemsOfEveryKind(const std::string& prefix)
+{
+    const wxString p = wxString::FromUTF8(prefix);
+    ASSERT_GT(TheProject.AddBoard(1, p + "Board", "FakeBoard", ""), 0);
+    Camera camera;
+    camera.id = 1;
+    camera.name = p + "Camera";
+    camera.plugin = TheProject.cameraManager.CreateCamera("FakeCamera");
+    ASSERT_NE(nullptr, camera.plugin);
+    TheProject.cameras.Add(camera);
+    Integrator integrator;
+    integrator.id = 1;
+    integrator.name = p + "Integrator";
+    integrator.plugin = TheProject.integratorManager.CreaIntegratorPlugin("FakeIntegrator");
+    ASSERT_NE(nullptr, integrator.plugin);
+    TheProject.integrators.Add(integrator);
+    Lane lane;
+    lane.id = 1;
+    lane.name = p + "Lane";
+    lane.lprlib = "FakeLPR";
+    lane.X2 = lane.Y2 = 1000;
+    lane.HMIN = 12;
+    lane.HMAX = 40;
+    lane.BufferLen = 5;
+    TheProject.lanes.Add(lane);
+    PostProcessor processor;
+    processor.id = 1;
+    processor.name = p + "Processor";
+    processor.refIntegrator = integrator.name;
+    processor.plugin = TheProject.processorManager.CreaProcessorPlugin("FakeProcessor");
+    ASSERT_NE(nullptr, processor.plugin);
+    TheProject.processors.Add(processor);
+    ASSERT_EQ(TheProject.AddTrigger(1, p + "Trigger", "FakeTrigger", ""), 0);
 }
 }
 
@@ -259,6 +335,112 @@ TEST_F(ProjectCommandsTest, ExportAfterCancelAndImportWithARecordFileMissing)
     prompts.Expect("file", "Import Existing Project", start.file("out/project/gone.dpj"));
     prompts.Expect("message", "Project file does not exist", "ok");
     EXPECT_EQ(commands.ImportProject(*frame), -1);
+}
+
+TEST_F(ProjectCommandsTest, ImportFillsEachListFromTheChosenFolderAloneAndLeavesTheProjectFolderAsItWas)
+{
+    NewProject("west");
+    const std::string project = start.file("sites/west");
+    AddItemsOfEveryKind("Prj");
+    commands.SaveProject();
+    // The program folder holds record files too: none of them may come back either.
+    for (const char* name : kRecordFiles) Put(start.file(name), Slurp(project + "/" + name));
+    const auto projectBefore = FolderBytes(project);
+    const char* const kinds[] = {"Board", "Camera", "Integrator", "Lane", "Processor", "Trigger"};
+
+    struct Case {
+        const char* label;
+        std::vector<std::string> missing;
+    };
+    const Case cases[] = {
+        {"all six files", {}},
+        {"lanes and cameras missing", {"lanes.dat", "cameras.dat"}},
+        {"boards, integrators and triggers missing", {"boards.dat", "integrators.dat", "triggers.dat"}},
+        {"only the project file", {std::begin(kRecordFiles), std::end(kRecordFiles)}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string chosen = start.file("in" + std::to_string(n++));
+        ASSERT_TRUE(MakeDirs(chosen));
+        // The chosen project: other items under other names.
+        DropItems();
+        AddItemsOfEveryKind("Imp");
+        const wxString to = wxString::FromUTF8(chosen);
+        TheProject.SaveBoard(to);
+        TheProject.SaveCamera(to);
+        TheProject.SaveIntegrator(to);
+        TheProject.SaveLane(to);
+        TheProject.SaveProcessor(to);
+        TheProject.SaveTrigger(to);
+        Put(chosen + "/default.dpj", "<PLACENAME>Elsewhere<\\PLACENAME>");
+        for (const std::string& name : c.missing) ASSERT_EQ(0, unlink((chosen + "/" + name).c_str()));
+        const auto chosenBefore = FolderBytes(chosen);
+        // The open project's own items, running.
+        DropItems();
+        AddItemsOfEveryKind("Prj");
+        TheProject.StartLanes();
+
+        prompts.Expect("message", "Import project, current cameras and ROI will be deleted, continue?", "yes");
+        prompts.Expect("file", "Import Existing Project", chosen + "/default.dpj");
+        EXPECT_EQ(commands.ImportProject(*frame), 0);
+
+        std::vector<std::string> expected;
+        for (size_t k = 0; k < 6; ++k) {
+            const bool gone = std::find(c.missing.begin(), c.missing.end(), kRecordFiles[k]) != c.missing.end();
+            expected.push_back(gone ? "" : std::string("Imp") + kinds[k]);
+        }
+        EXPECT_EQ(ItemNames(), expected);
+        if (TheProject.lanes.GetCount() > 0) EXPECT_NE(nullptr, TheProject.lanes[0].lprThread) << "lanes restarted";
+        EXPECT_EQ(FolderBytes(project), projectBefore) << "the project folder is neither written nor copied into";
+        EXPECT_EQ(FolderBytes(chosen), chosenBefore) << "the chosen folder is only read";
+        EXPECT_EQ(TheProject.projectFolder, wxString::FromUTF8(project + "/"));
+        EXPECT_EQ(TheProject.projectName, "west");
+        wxMutexLocker lock(TheProject.siteSettingsMutex);
+        EXPECT_EQ(TheProject.siteSettings.placeName, "Gate 3") << "the open project's place is kept";
+    }
+}
+
+TEST_F(ProjectCommandsTest, ExportWritesTheChosenFolderWhileEveryThreadSeesTheProjectFolderUnchanged)
+{
+    NewProject("north");
+    const std::string project = start.file("sites/north");
+    AddItemsOfEveryKind("Prj");
+    commands.SaveProject();
+    TheProject.StartLanes();
+    ASSERT_NE(nullptr, TheProject.lanes[0].lprThread);
+    const auto projectBefore = FolderBytes(project);
+    const wxString folder = TheProject.projectFolder;
+
+    // Another thread reads the project folder all through the export, as a starting lane does.
+    std::atomic<bool> exporting{true};
+    std::atomic<int> otherFolderSeen{0};
+    std::thread reader([&] {
+        while (exporting) {
+            if (TheProject.projectFolder != folder) ++otherFolderSeen;
+            std::this_thread::yield();
+        }
+    });
+    const std::string out = start.file("out") + "/project/";
+    ASSERT_TRUE(MakeDirs(start.file("out")));
+    prompts.Expect("folder", "Choose destination directory", start.file("out"));
+    prompts.Expect("message", "Project exported to " + out, "ok");
+    commands.ExportProject(*frame);
+    exporting = false;
+    reader.join();
+
+    EXPECT_EQ(otherFolderSeen, 0);
+    EXPECT_EQ(TheProject.projectFolder, folder);
+    EXPECT_NE(nullptr, TheProject.lanes[0].lprThread) << "the lanes run again";
+    EXPECT_EQ(FolderBytes(project), projectBefore);
+    const auto exported = FolderBytes(out);
+    for (const char* name : kRecordFiles) EXPECT_EQ(exported.at(name), projectBefore.at(name)) << name;
+    EXPECT_EQ(exported.at("templates.xml"), projectBefore.at("templates.xml"));
+    EXPECT_EQ(exported.at("countrycodes.txt"), projectBefore.at("countrycodes.txt"));
+    // The exported project file names the project it came from.
+    const std::string file = exported.at("default.dpj");
+    EXPECT_NE(file.find("<PRJNAME>north<\\PRJNAME>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<PRJDIR>" + project + "/<\\PRJDIR>"), std::string::npos) << file;
 }
 
 TEST_F(ProjectCommandsTest, DownloadFromAFakeRuntimeOpensTheReceivedProject)
