@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <future>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -29,6 +31,16 @@
 using namespace vaulttest;
 
 namespace {
+// The kernel ids of this process's threads.
+std::set<std::string> Tasks()
+{
+    std::set<std::string> out;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        out.insert(it->path().filename().string());
+    return out;
+}
+
 const char* const kFiles[] = {"boards.dat", "cameras.dat", "integrators.dat", "lanes.dat", "processors.dat",
                               "triggers.dat"};
 
@@ -413,9 +425,26 @@ TEST_F(RuntimeLinkTest, TheTransferThreadReportsItsModeToItsOwner)
     } sink;
     auto reported = sink.got.get_future();
     FakeRuntime runtime(23, Answer("<OK>"));
+    const std::set<std::string> before = Tasks();
     ASSERT_TRUE(StartThread::Launch(&sink, Job(kRuntimeReboot, runtime.port())));
+    std::set<std::string> started;
+    for (const std::string& task : Tasks())
+        if (before.count(task) == 0) started.insert(task);
     // Processing an empty queue is a toolkit assertion, which a console test waits on forever.
     while (reported.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         if (sink.Queued()) sink.ProcessPendingEvents();
     EXPECT_EQ(reported.get(), std::make_pair(static_cast<int>(ID_RUNTIME_LINK_DONE), static_cast<int>(kRuntimeReboot)));
+    // The transfer thread still deletes itself after its report, through the toolkit's thread
+    // bookkeeping, which the end of this case shuts down: it must be gone first.
+    for (const std::string& task : started)
+        while (access(("/proc/self/task/" + task).c_str(), F_OK) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // ThreadSanitizer cannot see a detached thread end. A thread that is waited for, and that
+    // passes the same bookkeeping after the transfer thread, hands that order on to this thread
+    // before the process's exit destroys the bookkeeping's lock.
+    struct Joined : wxThread {
+        Joined() : wxThread(wxTHREAD_JOINABLE) {}
+        ExitCode Entry() override { return nullptr; }
+    } after;
+    ASSERT_EQ(after.Run(), wxTHREAD_NO_ERROR);
+    after.Wait();
 }
