@@ -1,6 +1,8 @@
 #include "MyIntegrator.h"
 #include "Utf8Text.h"
 
+#include <wx/window.h>
+
 #include "SqlWriter.h"
 #include "StoreFolders.h"
 #include "TaggedText.h"
@@ -60,7 +62,7 @@ int MyIntegrator::Start(PluginStartArgs args)
     lastYellowLevel = lastRedLevel = 0;
     tracker.ClearPreview();
 
-    tracker.eventTarget = args.mainFrame;
+    tracker.SetEventTarget(args.mainFrame);
     tracker.placeId = args.placeId;
     {
         std::lock_guard<std::mutex> lock(ringLock);
