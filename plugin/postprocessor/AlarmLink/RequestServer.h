@@ -1,0 +1,52 @@
+#pragma once
+// The request server: one TCP connection carries one request, complete when the peer
+// closes its side; nothing is sent back. One connection is served at a time, within 64 KiB
+// and 10 s, after which it is closed and dropped unhandled. Waits are poll slices, so Stop
+// returns at once.
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/Tick.h"
+
+namespace alarmlink {
+
+class RequestServer {
+public:
+    static constexpr size_t kMaxRequestBytes = 64 * 1024;
+    static constexpr std::uint32_t kConnectionLimitMs = 10000;
+
+    // Called on the server thread with each complete request.
+    using Handler = std::function<void(const std::string& request)>;
+
+    RequestServer(int port, Handler handler, Clock& clock = Clock::System());
+    ~RequestServer();
+    RequestServer(const RequestServer&) = delete;
+    RequestServer& operator=(const RequestServer&) = delete;
+
+    void Start();
+    void Stop();
+
+    bool Listening() const { return listening_.load(); }
+    // Connections accepted and requests dropped so far (for tests and diagnostics).
+    int Accepted() const { return accepted_.load(); }
+    int Dropped() const { return dropped_.load(); }
+
+private:
+    void Entry();
+    bool InitSocket();
+    void Serve(int fd);
+
+    const int port_;
+    Handler handler_;
+    Clock& clock_;
+    int listenFd_ = -1;
+    std::atomic<bool> listening_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::atomic<int> dropped_{0};
+    std::thread thread_;
+};
+
+} // namespace alarmlink
