@@ -4,7 +4,6 @@ set(DORV_PIPELINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PackageQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SearchWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StreamPacing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FrameConversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LaneCrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LprCsvLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LaneOverlay.cpp

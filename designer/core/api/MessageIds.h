@@ -6,6 +6,9 @@
 
 enum {
     ID_LPR_RESULT = 6000,
+    // A settings dialog's own grab thread has a new picture for its view.
+    ID_SAMPLE_READY = 6009,
+    ID_PREVIEW_UPDATE = ID_SAMPLE_READY,
     ID_NEW_FRAME = 6090,
     ID_CAMERAS_CHANGED = 6091,
     ID_INTEGRATORS_CHANGED = 6092,

@@ -3,7 +3,6 @@ dorv_add_gtest(dorv_pipeline_units
     ${CMAKE_CURRENT_LIST_DIR}/MotionDetectorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PackageQueueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SearchWindowTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FrameConversionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LaneCropTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LprCsvLogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LaneOverlayTest.cpp

@@ -52,6 +52,18 @@ protected:
     std::vector<std::string> paths_;   // the library each prototype came from
 };
 
+// The first prototype whose GetName equals name, or null.
+template <class T>
+T* FindPrototypeByName(const PluginManager<T>& manager, const wxString& name)
+{
+    for (size_t i = 0; i < manager.GetCount(); ++i) {
+        T* prototype = manager.GetPrototype(i);
+        if (prototype->GetName() == name)
+            return prototype;
+    }
+    return nullptr;
+}
+
 class CameraPlugin;
 class LPRPlugin;
 class TriggerPlugin;

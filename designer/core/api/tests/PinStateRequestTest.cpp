@@ -1,0 +1,117 @@
+// The pin-state request between a dialog and the pane that opened it.
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+#include <wx/app.h>
+#include <wx/init.h>
+#include "PinStateRequest.h"
+
+namespace {
+
+// A pane that answers every request with the next scripted text.
+struct AnsweringPane : wxEvtHandler {
+    AnsweringPane() { Bind(DORV_EVT_MESSAGE, &AnsweringPane::OnMessage, this); }
+    void OnMessage(wxThreadEvent& ev)
+    {
+        if (ev.GetId() != ID_PIN_STATE_REQUEST) return;
+        requesters.push_back(PinStateRequester(ev));
+        answered.push_back(AnswerPinStateRequest(ev, texts.at(answered.size())));
+    }
+    std::vector<wxString> texts;
+    std::vector<wxEvtHandler*> requesters;
+    std::vector<bool> answered;
+};
+
+// A dialog that records the answers it gets.
+struct AskingDialog : wxEvtHandler {
+    AskingDialog() { Bind(DORV_EVT_MESSAGE, &AskingDialog::OnMessage, this); }
+    void OnMessage(wxThreadEvent& ev)
+    {
+        if (ev.GetId() == ID_PIN_STATE_REQUEST) answers.push_back(ev.GetString());
+    }
+    std::vector<wxString> answers;
+};
+
+// Handles every queued event of every handler.
+void Drain()
+{
+    while (wxTheApp->HasPendingEvents()) wxTheApp->ProcessPendingEvents();
+}
+
+class PinStateRequestTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { wx_ = std::make_unique<wxInitializer>(); }
+    static void TearDownTestSuite() { wx_.reset(); }
+    static std::unique_ptr<wxInitializer> wx_;
+};
+std::unique_ptr<wxInitializer> PinStateRequestTest::wx_;
+
+}  // namespace
+
+TEST_F(PinStateRequestTest, EachRequestIsAnsweredOnceInOrder)
+{
+    AnsweringPane pane;
+    pane.texts = {"<BOARD>1<\\BOARD>", ""};
+    AskingDialog dialog;
+    PostPinStateRequest(&pane, &dialog);
+    PostPinStateRequest(&pane, &dialog);
+    Drain();
+
+    EXPECT_EQ((std::vector<wxEvtHandler*>{&dialog, &dialog}), pane.requesters);
+    EXPECT_EQ((std::vector<bool>{true, true}), pane.answered);
+    EXPECT_EQ((std::vector<wxString>{"<BOARD>1<\\BOARD>", ""}), dialog.answers);
+}
+
+TEST_F(PinStateRequestTest, ADialogThatClosedFirstGetsNoAnswer)
+{
+    AnsweringPane pane;
+    pane.texts = {"late", "on time"};
+    auto closing = std::make_unique<AskingDialog>();
+    PostPinStateRequest(&pane, closing.get());
+    closing.reset();
+    // A new dialog, possibly at the closed one's address, asks after it.
+    auto next = std::make_unique<AskingDialog>();
+    PostPinStateRequest(&pane, next.get());
+    Drain();
+
+    EXPECT_EQ((std::vector<wxEvtHandler*>{nullptr, next.get()}), pane.requesters);
+    EXPECT_EQ((std::vector<bool>{false, true}), pane.answered);
+    EXPECT_EQ((std::vector<wxString>{"on time"}), next->answers) << "the second request got the first answer text";
+}
+
+TEST_F(PinStateRequestTest, OtherMessagesNameNoRequester)
+{
+    AskingDialog dialog;
+    std::vector<std::unique_ptr<wxThreadEvent>> events;
+    events.push_back(std::make_unique<wxThreadEvent>(DORV_EVT_MESSAGE, ID_PIN_STATE_REQUEST));  // an answer
+    events.push_back(std::make_unique<wxThreadEvent>(DORV_EVT_MESSAGE, ID_CONFIG_CHANGED));
+    events.back()->SetExtraLong(1);
+    for (auto& ev : events) {
+        EXPECT_EQ(nullptr, PinStateRequester(*ev));
+        EXPECT_FALSE(AnswerPinStateRequest(*ev, "x"));
+    }
+    PostPinStateRequest(nullptr, &dialog);
+    PostPinStateRequest(&dialog, nullptr);
+    Drain();
+    EXPECT_TRUE(dialog.answers.empty());
+}
+
+TEST_F(PinStateRequestTest, AnsweringTheSameRequestTwiceQueuesOneAnswer)
+{
+    AskingDialog dialog;
+    std::unique_ptr<wxThreadEvent> request;
+    struct Keeper : wxEvtHandler {
+        std::unique_ptr<wxThreadEvent>* out;
+        explicit Keeper(std::unique_ptr<wxThreadEvent>* o) : out(o)
+        {
+            Bind(DORV_EVT_MESSAGE, [this](wxThreadEvent& ev) { out->reset(static_cast<wxThreadEvent*>(ev.Clone())); });
+        }
+    } pane(&request);
+    PostPinStateRequest(&pane, &dialog);
+    Drain();
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(AnswerPinStateRequest(*request, "first"));
+    EXPECT_FALSE(AnswerPinStateRequest(*request, "second"));
+    Drain();
+    EXPECT_EQ((std::vector<wxString>{"first"}), dialog.answers);
+}
