@@ -3,6 +3,7 @@
 
 #include <wx/window.h>
 
+#include "SettingsDlg.h"
 #include "SqlWriter.h"
 #include "StoreFolders.h"
 #include "TaggedText.h"
@@ -52,7 +53,20 @@ int MyIntegrator::SetSettings(wxString text)
     return 1;
 }
 
-int MyIntegrator::ShowSettings(wxWindow*, wxString) { return 0; }
+int MyIntegrator::ShowSettings(wxWindow* parent, wxString projectText)
+{
+    int result = 0;
+    wxEvtHandler* before = tracker.SetEventTarget(nullptr);
+    {
+        SettingsDlg dlg(parent, projectText, &tracker, wxString::FromUTF8(programFolder.c_str()));
+        tracker.SetEventTarget(&dlg);
+        result = dlg.ShowModal() == 1 ? 1 : 0;
+        // Every grab thread ends before the dialog goes, and no message reaches it afterwards.
+        dlg.CloseDevices();
+        tracker.SetEventTarget(before);
+    }
+    return result;
+}
 
 int MyIntegrator::Start(PluginStartArgs args)
 {
