@@ -35,7 +35,9 @@ struct AskingDialog : wxEvtHandler {
 // Handles every queued event of every handler.
 void Drain()
 {
-    while (wxTheApp->HasPendingEvents()) wxTheApp->ProcessPendingEvents();
+    // The console application object: wxTheApp names the GUI class, which this library lacks.
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    while (app->HasPendingEvents()) app->ProcessPendingEvents();
 }
 
 class PinStateRequestTest : public ::testing::Test {
