@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 namespace {
 std::mutex gLock;
 std::vector<NvrCall> gJournal;
+// Held for a whole recorder call, so calls from several threads come one at a time.
+std::mutex gCallLock;
 
 std::string Now()
 {
@@ -29,7 +32,10 @@ void Record(const char* name, const std::string& args)
     std::lock_guard<std::mutex> l(gLock);
     gJournal.push_back(std::move(call));
 }
-}
+
+std::string Quoted(const char* text) { return std::string("\"") + (text ? text : "") + "\""; }
+const char* Pointer(const void* p) { return p ? "non-null" : "NULL"; }
+} // namespace
 
 int VbInit()
 {
@@ -49,4 +55,28 @@ void ClearNvrJournal()
 {
     std::lock_guard<std::mutex> l(gLock);
     gJournal.clear();
+}
+
+int IvBind2SendEvent(const char* nvrAddress, int eventNumber, const char* sourceAddress, void* reserved)
+{
+    std::lock_guard<std::mutex> call(gCallLock);
+    Record("IvBind2SendEvent",
+           Quoted(nvrAddress) + ", " + std::to_string(eventNumber) + ", " + Quoted(sourceAddress) + ", " + Pointer(reserved));
+    return 0;
+}
+
+int IvBind2AddBookmark(const char* nvrAddress, const char* cameraAddress, const char* text, void* reserved)
+{
+    std::lock_guard<std::mutex> call(gCallLock);
+    Record("IvBind2AddBookmark",
+           Quoted(nvrAddress) + ", " + Quoted(cameraAddress) + ", " + Quoted(text) + ", " + Pointer(reserved));
+    return 0;
+}
+
+int IvBind2AddBookmark2(const char* nvrAddress, const char* cameraAddress, const char* text, void* reserved, int flag)
+{
+    std::lock_guard<std::mutex> call(gCallLock);
+    Record("IvBind2AddBookmark2", Quoted(nvrAddress) + ", " + Quoted(cameraAddress) + ", " + Quoted(text) + ", " +
+                                      Pointer(reserved) + ", " + std::to_string(flag));
+    return 0;
 }
