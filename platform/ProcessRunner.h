@@ -15,5 +15,10 @@ struct ProcessOutcome {
 };
 
 // argv[0] is the program's path (not looked up in PATH). timeLimitMs <= 0: no limit.
-// The wait paces itself on clock (the real one when null).
-ProcessOutcome RunProcess(const std::vector<std::string>& argv, int timeLimitMs = 0, Clock* clock = nullptr);
+// The wait paces itself on clock (the real one when null). With output given, the program's
+// standard output is collected there (at most kMaxProcessOutput bytes kept, the rest read and
+// dropped); otherwise it shares ours.
+ProcessOutcome RunProcess(const std::vector<std::string>& argv, int timeLimitMs = 0, Clock* clock = nullptr,
+                          std::string* output = nullptr);
+
+constexpr size_t kMaxProcessOutput = 65536;

@@ -8,7 +8,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
   libopencv-dev libopencv-contrib-dev
-  fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-roboto-unhinted fonts-b612
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-liberation2 fonts-roboto-unhinted fonts-b612
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libx264-dev
   libgstrtspserver-1.0-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools

@@ -21,10 +21,10 @@
 #include "NetVideo.h"
 #include "RtspPeers.h"
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(SteadyClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // A moving scene: gradient with a bright bar that travels, so every picture differs.
 std::vector<std::vector<uint8_t>> Scene(int w, int h, int count)
@@ -59,22 +59,22 @@ double OurFps(int w, int h, const std::vector<std::vector<uint8_t>>& frames, int
     std::vector<uint8_t> out(H264Encoder::kMaxOutput);
     int size = 0;
     enc.EncodeFrameH264(frames[0].data(), w, h, out.data(), size);   // warm-up
-    const auto t0 = Clock::now();
+    const auto t0 = SteadyClock::now();
     for (const auto& f : frames) enc.EncodeFrameH264(f.data(), w, h, out.data(), size);
-    return frames.size() / (Ms(Clock::now() - t0) / 1000.0);
+    return frames.size() / (Ms(SteadyClock::now() - t0) / 1000.0);
 }
 
 double FfmpegSeconds(int w, int h, const std::string& raw, int count, int bitrate, const std::string& dir)
 {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    const auto t0 = Clock::now();
+    const auto t0 = SteadyClock::now();
     rtsptest::Run({"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r", "5", "-i", raw,
                    "-frames:v", std::to_string(count), "-c:v", "libx264", "-preset", "ultrafast", "-tune",
                    "zerolatency", "-g", "0", "-bf", "0", "-coder", "vlc", "-b:v", std::to_string(bitrate),
                    "-x264opts", "no-mbtree:sliced-threads:sync-lookahead=0", "-threads", "1", "-pix_fmt", "yuv420p",
                    "-f", "null", "-"},
                   dir, std::chrono::minutes(10));
-    return Ms(Clock::now() - t0) / 1000.0;
+    return Ms(SteadyClock::now() - t0) / 1000.0;
 }
 
 struct Latency {
@@ -109,11 +109,11 @@ Latency Measure(NetVideo& net, int port, int w, int h, const std::vector<std::ve
     c.Drain(std::chrono::milliseconds(500));
     for (size_t i = 0; i < frames.size(); ++i) {
         const size_t before = c.pictureStamps.size();
-        const auto t0 = Clock::now();
+        const auto t0 = SteadyClock::now();
         net.PushLiveFrame("Bench", frames[i].data(), w, h);
-        const auto t1 = Clock::now();
+        const auto t1 = SteadyClock::now();
         bool arrived = false;
-        while (!arrived && Clock::now() - t0 < std::chrono::seconds(2)) {
+        while (!arrived && SteadyClock::now() - t0 < std::chrono::seconds(2)) {
             if (udp) {
                 pollfd p{rtp, POLLIN, 0};
                 if (poll(&p, 1, 100) <= 0) continue;
@@ -125,12 +125,12 @@ Latency Measure(NetVideo& net, int port, int w, int h, const std::vector<std::ve
                 arrived = c.pictureStamps.size() > before;
             }
         }
-        const auto t2 = Clock::now();
+        const auto t2 = SteadyClock::now();
         if (arrived && i > 2) {
             out.pushMs.push_back(Ms(t1 - t0));
             out.arrivalMs.push_back(Ms(t2 - t0));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100) - (Clock::now() - t0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100) - (SteadyClock::now() - t0));
     }
     c.Request("TEARDOWN", url);
     if (rtp >= 0) close(rtp);

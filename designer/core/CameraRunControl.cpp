@@ -1,5 +1,9 @@
 #include "CameraRunControl.h"
 
+#include <cstdio>
+#include <wx/intl.h>
+#include <wx/log.h>
+
 #include "CameraPlugin.h"
 #include "GrabThread.h"
 #include "ItemRecords.h"
@@ -13,6 +17,11 @@ const int kDiscoveryUdpPort = 3702;
 
 int CameraStart(Camera& cam, wxEvtHandler* eventWindow)
 {
+    // A second start would leave the running threads without an owner.
+    if (cam.grabThread || cam.soapThread || cam.wsDiscovery) {
+        std::fprintf(stderr, "Camera %s already started\n", static_cast<const char*>(cam.name.utf8_str()));
+        return 0;
+    }
     NetVideoServices& net = TheNetVideo();
     if (cam.port > 0) {
         cam.soapThread = net.StartSoapThread(cam.name, cam.port, cam.bitrate);
@@ -35,7 +44,13 @@ int CameraStart(Camera& cam, wxEvtHandler* eventWindow)
     grab->frameDim = cam.FrameDim;
     grab->streamFps = cam.FPS;
     cam.grabThread = grab;
-    grab->Run();
+    if (!grab->Run()) {
+        wxLogWarning(_("Cannot start sampling camera \"%s\""), cam.name);
+        CameraStop(cam);
+        cam.plugin->Stop();
+        cam.plugin->Release();
+        cam.sampling = 0;
+    }
     return 0;
 }
 

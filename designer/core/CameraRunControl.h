@@ -10,8 +10,10 @@ class wxEvtHandler;
 // Services first, then the plug-in, then the grab thread, so that the stream and the SOAP
 // server exist before the first frame and the plug-in runs before the first poll. The
 // caller sets the sampling flag before. eventWindow receives the grab thread's pictures.
+// A camera whose threads still run is refused; a grab thread that cannot start is logged,
+// everything started is taken down again and the sampling flag cleared.
 DORV_API int CameraStart(Camera& camera, wxEvtHandler* eventWindow);
 // Grab thread first (nobody polls the plug-in afterwards), then stream, SOAP server and
 // discovery responder. Leaves the plug-in running: the caller stops and releases it.
-// Every slot may be empty.
+// Returns once the grab thread has ended. Every slot may be empty.
 DORV_API int CameraStop(Camera& camera);

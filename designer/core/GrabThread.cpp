@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <system_error>
 #include <opencv2/imgproc.hpp>
 #include "CameraPlugin.h"
 #include "FrameConversion.h"
@@ -40,11 +41,16 @@ GrabThread::GrabThread(Clock& clock) : clock_(clock) {}
 
 GrabThread::~GrabThread() { Delete(); }
 
-void GrabThread::Run()
+bool GrabThread::Run()
 {
-    if (thread_.joinable()) return;
+    if (thread_.joinable()) return true;
     stop_ = false;
-    thread_ = std::thread([this] { Entry(); });
+    try {
+        thread_ = std::thread([this] { Entry(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void GrabThread::Delete()

@@ -34,7 +34,8 @@ public:
     int frameDim = 0;
     int streamFps = 0;
 
-    void Run();
+    // False when the thread could not be started.
+    bool Run();
     void Delete();
 
     // One poll of the camera; true when a new frame was used. Used by Entry, and by tests

@@ -14,3 +14,19 @@ void ClearShape(ShapeList& shape)
 {
     ShapeList().swap(shape);
 }
+
+bool GetShapeBoundingBox(const ShapeList& shape, ShapeBox& box)
+{
+    if (shape.empty()) return false;
+    ShapeBox b;
+    b.x1 = b.x2 = shape[0].x;
+    b.y1 = b.y2 = shape[0].y;
+    for (const ShapePoint& p : shape) {
+        if (p.x < b.x1) b.x1 = p.x;
+        if (p.x > b.x2) b.x2 = p.x;
+        if (p.y < b.y1) b.y1 = p.y;
+        if (p.y > b.y2) b.y2 = p.y;
+    }
+    box = b;
+    return true;
+}

@@ -31,6 +31,12 @@ typedef std::vector<ShapePoint> ShapeList;
 // The four corners (X1,Y1), (X2,Y1), (X2,Y2), (X1,Y2), in this order.
 DORV_API ShapeList ShapeFromBox(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 DORV_API void AssignShape(ShapeList& destination, const ShapeList& source);
+
+// The smallest and largest x and y of a polygon; false (box untouched) for no points.
+struct ShapeBox {
+    std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+DORV_API bool GetShapeBoundingBox(const ShapeList& shape, ShapeBox& box);
 DORV_API void ClearShape(ShapeList& shape);
 
 struct DORV_API Lane {

@@ -161,6 +161,21 @@ bool Project::RenameIntegrator(wxString oldName, wxString newName)
     return true;
 }
 
+bool Project::RenameTrigger(wxString oldName, wxString newName)
+{
+    wxMutexLocker lock(recordsMutex);
+    Trigger* trigger = FindByName(triggers, oldName);
+    if (!trigger)
+        return false;
+    trigger->name = newName;
+    // Lanes name their trigger: keep them on it.
+    for (size_t i = 0; i < lanes.GetCount(); ++i) {
+        if (lanes[i].trigname == oldName)
+            lanes[i].trigname = newName;
+    }
+    return true;
+}
+
 void Project::RemoveLane(std::int32_t id)
 {
     for (size_t i = 0; i < lanes.GetCount(); ++i) {

@@ -114,6 +114,7 @@ public:
 
     bool RenameCamera(wxString oldName, wxString newName);
     bool RenameIntegrator(wxString oldName, wxString newName);
+    bool RenameTrigger(wxString oldName, wxString newName);
 
     // The caller holds LanesMutex.
     void RemoveLane(std::int32_t id);

@@ -23,3 +23,7 @@ public:
     wxString whitelistTolerance;
     wxString blacklistTolerance;
 };
+
+// Queues one of the events above on the main window itself (TheProject.mainFrameSink): a
+// floating pane's parent is not the main window. Nothing when there is none.
+void PostToMainFrame(wxEventType type, int id);

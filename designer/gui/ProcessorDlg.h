@@ -1,7 +1,8 @@
 #pragma once
-// The post-processor pane: an empty panel for now; the main window already calls what it
-// will offer, and these calls change nothing yet.
+// The post-processor pane: an empty panel for now apart from answering pin-state requests; the
+// main window already calls what it will offer, and these calls change nothing yet.
 #include <wx/panel.h>
+#include "PinStateHost.h"
 
 class ProcessorDlg : public wxPanel {
 public:
@@ -9,6 +10,8 @@ public:
                  const wxSize& size = wxDefaultSize, const wxString& name = "ProcessorDlg")
         : wxPanel(parent, id, pos, size, wxTAB_TRAVERSAL | wxNO_BORDER, name)
     {
+        // Its items' own settings dialogs ask it for the boards' pin states.
+        ServePinStateRequests(this);
     }
 
     int RefreshList() { return 0; }

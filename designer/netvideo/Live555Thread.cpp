@@ -35,27 +35,52 @@ gboolean QuitLoop(gpointer loop)
     return G_SOURCE_REMOVE;
 }
 
+// The medias a stream's end concerns; null: every media.
 struct MediaSet {
     const std::vector<GstRTSPMedia*>* medias;
-    int removed = 0;
 };
 
 GstRTSPFilterResult CloseClient(GstRTSPServer*, GstRTSPClient*, gpointer) { return GST_RTSP_FILTER_REMOVE; }
 
-GstRTSPFilterResult RemoveSession(GstRTSPSessionPool*, GstRTSPSession*, gpointer) { return GST_RTSP_FILTER_REMOVE; }
+GstRTSPFilterResult DropMedia(GstRTSPSession*, GstRTSPSessionMedia* sm, gpointer data)
+{
+    const auto* set = static_cast<const MediaSet*>(data);
+    GstRTSPMedia* m = gst_rtsp_session_media_get_media(sm);
+    if (set->medias && std::find(set->medias->begin(), set->medias->end(), m) == set->medias->end())
+        return GST_RTSP_FILTER_KEEP;
+    // As GStreamer's own teardown does: the transports leave the stream while the media is still
+    // prepared. A session media released without this frees transports the stream still sends
+    // to once its media has been unprepared meanwhile.
+    gst_rtsp_session_media_set_state(sm, GST_STATE_NULL);
+    return GST_RTSP_FILTER_REMOVE;
+}
+
+GstRTSPFilterResult KeepMedia(GstRTSPSession*, GstRTSPSessionMedia*, gpointer count)
+{
+    ++*static_cast<int*>(count);
+    return GST_RTSP_FILTER_KEEP;
+}
+
+// A session loses the medias concerned; one left with none goes (a UDP session may have
+// outlived its connection and would otherwise wait for its time-out).
+GstRTSPFilterResult DropSessionMedias(GstRTSPSessionPool*, GstRTSPSession* session, gpointer data)
+{
+    g_list_free(gst_rtsp_session_filter(session, DropMedia, data));
+    int left = 0;
+    g_list_free(gst_rtsp_session_filter(session, KeepMedia, &left));
+    return left == 0 ? GST_RTSP_FILTER_REMOVE : GST_RTSP_FILTER_KEEP;
+}
+
+// A request path of the stream mounted at path (its own or one of its streams').
+bool OnPath(const std::string& request, const std::string& path)
+{
+    return request.compare(0, path.size(), path) == 0 && (request.size() == path.size() || request[path.size()] == '/');
+}
 
 // How long the stop waits for GStreamer to let go of its clients and medias: only a peer it
 // never releases takes that long, and the program's close must not hang on it.
 constexpr auto kReleaseLimit = std::chrono::seconds(20);
 
-GstRTSPFilterResult DropOurMedia(GstRTSPSession*, GstRTSPSessionMedia* sm, gpointer data)
-{
-    auto* set = static_cast<MediaSet*>(data);
-    GstRTSPMedia* m = gst_rtsp_session_media_get_media(sm);
-    if (std::find(set->medias->begin(), set->medias->end(), m) == set->medias->end()) return GST_RTSP_FILTER_KEEP;
-    ++set->removed;
-    return GST_RTSP_FILTER_REMOVE;
-}
 }
 
 Live555Thread::Live555Thread(LiveStreamRegistry& registry, LiveSourceCounters& counters,
@@ -177,21 +202,22 @@ void Live555Thread::Entry()
 
 void Live555Thread::CloseEverything(GstRTSPServer* server)
 {
-    // Every connection closes, and with it the transports of its sessions.
+    // Every connection closes, and with it the transports of its sessions; a media a client
+    // only described is unprepared when that client goes.
     g_list_free(gst_rtsp_server_client_filter(server, CloseClient, nullptr));
     // Sessions that outlive their connection (UDP) go too, releasing their medias.
     GstRTSPSessionPool* sessions = gst_rtsp_server_get_session_pool(server);
-    g_list_free(gst_rtsp_session_pool_filter(sessions, RemoveSession, nullptr));
+    MediaSet all{nullptr};
+    g_list_free(gst_rtsp_session_pool_filter(sessions, DropSessionMedias, &all));
     g_object_unref(sessions);
     UnmountAll();
-    // A media only described, or kept by a client for its next request, is still prepared.
-    std::vector<GstRTSPMedia*> medias;
+    // Nothing more is encoded, whenever GStreamer lets go of each media.
+    std::vector<std::shared_ptr<MyDeviceSource>> sources;
     {
         std::lock_guard<std::mutex> l(mutex_);
-        for (const Media& m : medias_) medias.push_back(GST_RTSP_MEDIA(g_object_ref(m.media)));
+        for (const Media& m : medias_) sources.push_back(m.source);
     }
-    EndMedias(medias);
-    for (GstRTSPMedia* m : medias) g_object_unref(m);
+    for (const auto& s : sources) s->Close();
     if (!WaitUntilReleased()) std::fprintf(stderr, "RTSP server stopped while GStreamer still held a client or media\n");
 }
 
@@ -203,6 +229,7 @@ bool Live555Thread::WaitUntilReleased()
         if (released_.wait_for(l, kReleaseLimit, [this] { return alive_.empty(); })) return true;
         left.assign(alive_.begin(), alive_.end());
         alive_.clear();
+        clientPaths_.clear();
     }
     // Whatever is still held must not call into this server once it is gone.
     for (GObject* o : left) {
@@ -227,6 +254,7 @@ void Live555Thread::OnReleased(gpointer data, GObject* gone)
     auto* self = static_cast<Live555Thread*>(data);
     std::lock_guard<std::mutex> l(self->mutex_);
     self->alive_.erase(gone);
+    self->clientPaths_.erase(gone);
     self->released_.notify_all();
 }
 
@@ -272,17 +300,25 @@ void Live555Thread::Mount(const wxString& name)
 
 void Live555Thread::Unmount(const wxString& name)
 {
+    std::string path;
     std::vector<GstRTSPMedia*> medias;
+    std::vector<std::shared_ptr<MyDeviceSource>> sources;
     {
         std::lock_guard<std::mutex> l(mutex_);
         auto it = mounted_.find(name);
         if (it == mounted_.end()) return;
-        gst_rtsp_mount_points_remove_factory(mounts_, it->second.c_str());
+        path = it->second;
+        gst_rtsp_mount_points_remove_factory(mounts_, path.c_str());
         mounted_.erase(it);
-        for (const Media& m : medias_)
-            if (m.name == name) medias.push_back(GST_RTSP_MEDIA(g_object_ref(m.media)));
+        for (const Media& m : medias_) {
+            if (m.name != name) continue;
+            medias.push_back(GST_RTSP_MEDIA(g_object_ref(m.media)));
+            sources.push_back(m.source);
+        }
     }
-    EndMedias(medias);
+    // The stream is gone: nothing more of it is encoded, whenever GStreamer lets go of its medias.
+    for (const auto& s : sources) s->Close();
+    EndStream(path, medias);
     for (GstRTSPMedia* m : medias) g_object_unref(m);
 }
 
@@ -296,37 +332,34 @@ void Live555Thread::UnmountAll()
     for (const wxString& n : names) Unmount(n);
 }
 
-void Live555Thread::EndMedias(const std::vector<GstRTSPMedia*>& medias)
+void Live555Thread::EndStream(const std::string& path, const std::vector<GstRTSPMedia*>& medias)
 {
-    if (medias.empty()) return;
     GstRTSPServer* server = nullptr;
+    std::vector<GstRTSPClient*> clients;
     {
         std::lock_guard<std::mutex> l(mutex_);
-        if (server_) server = GST_RTSP_SERVER(g_object_ref(server_));
+        if (!server_) return;
+        server = GST_RTSP_SERVER(g_object_ref(server_));
+        // A client is tracked until GStreamer lets go of it, so these are still alive.
+        for (const auto& c : clientPaths_)
+            if (OnPath(c.second, path))
+                clients.push_back(GST_RTSP_CLIENT(g_object_ref(const_cast<gpointer>(c.first))));
     }
-    if (server) {
-        // Every client with a session on these medias loses that session and its connection.
-        GList* clients = gst_rtsp_server_client_filter(server, nullptr, nullptr);
-        for (GList* c = clients; c; c = c->next) {
-            GstRTSPClient* client = GST_RTSP_CLIENT(c->data);
-            GList* sessions = gst_rtsp_client_session_filter(client, nullptr, nullptr);
-            MediaSet set{&medias};
-            for (GList* s = sessions; s; s = s->next)
-                g_list_free(gst_rtsp_session_filter(GST_RTSP_SESSION(s->data), DropOurMedia, &set));
-            g_list_free_full(sessions, g_object_unref);
-            if (set.removed > 0) gst_rtsp_client_close(client);
-        }
-        g_list_free_full(clients, g_object_unref);
-        g_object_unref(server);
+    // Every session playing the stream loses it. The medias are never unprepared here: each
+    // holder (session or client) unprepares its own hold when it goes, and the last one ends
+    // the media once no transport of it is left.
+    if (!medias.empty()) {
+        GstRTSPSessionPool* sessions = gst_rtsp_server_get_session_pool(server);
+        MediaSet set{&medias};
+        g_list_free(gst_rtsp_session_pool_filter(sessions, DropSessionMedias, &set));
+        g_object_unref(sessions);
     }
-    // A media only described (or left over) is still prepared: end it too.
-    for (GstRTSPMedia* m : medias) {
-        for (int i = 0; i < 8; ++i) {
-            const GstRTSPMediaStatus st = gst_rtsp_media_get_status(m);
-            if (st != GST_RTSP_MEDIA_STATUS_PREPARED && st != GST_RTSP_MEDIA_STATUS_PREPARING) break;
-            gst_rtsp_media_unprepare(m);
-        }
+    // The clients of the path are closed, those that only described it too.
+    for (GstRTSPClient* c : clients) {
+        gst_rtsp_client_close(c);
+        g_object_unref(c);
     }
+    g_object_unref(server);
 }
 
 void Live555Thread::OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia* media, gpointer data)
@@ -342,7 +375,7 @@ void Live555Thread::OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia*
     if (!appsrc) return;
     auto source = std::make_shared<MyDeviceSource>(ToUtf8(*name), appsrc,
                                                    gst_rtsp_media_get_stream(media, 0), width, height, bitrate,
-                                                   &self->counters_);
+                                                   &self->counters_, self->settings_.stampClock);
     gst_object_unref(appsrc);
 
     GSource* grey = g_timeout_source_new(kGreyPeriodMs);
@@ -395,6 +428,19 @@ void Live555Thread::OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpo
 {
     static_cast<Live555Thread*>(self)->Track(G_OBJECT(client));
     g_signal_connect(client, "new-session", G_CALLBACK(&Live555Thread::OnNewSession), self);
+    // Noted before the media is looked up, so a stream ended meanwhile finds the client.
+    g_signal_connect(client, "pre-describe-request", G_CALLBACK(&Live555Thread::OnMediaRequest), self);
+    g_signal_connect(client, "pre-setup-request", G_CALLBACK(&Live555Thread::OnMediaRequest), self);
+}
+
+GstRTSPStatusCode Live555Thread::OnMediaRequest(GstRTSPClient* client, GstRTSPContext* ctx, gpointer data)
+{
+    auto* self = static_cast<Live555Thread*>(data);
+    if (ctx && ctx->uri && ctx->uri->abspath) {
+        std::lock_guard<std::mutex> l(self->mutex_);
+        self->clientPaths_[client] = ctx->uri->abspath;
+    }
+    return GST_RTSP_STS_OK;
 }
 
 void Live555Thread::OnNewSession(GstRTSPClient*, GstRTSPSession* session, gpointer data)

@@ -26,6 +26,9 @@ struct RtspSettings {
     int retryMs = 60000;                // a busy port is tried again after this long
     unsigned sessionTimeoutS = 65;      // an idle client session is reclaimed after this long
     int clientThreads = 8;
+    // When set, a picture's capture time is read from this clock rather than from the media's
+    // own running time, so tests can stamp pictures without depending on how fast they run.
+    Clock* stampClock = nullptr;
 };
 
 class Live555Thread {
@@ -61,7 +64,7 @@ private:
     };
     void Entry();
     bool WaitForRetry();
-    void EndMedias(const std::vector<GstRTSPMedia*>& medias);
+    void EndStream(const std::string& path, const std::vector<GstRTSPMedia*>& medias);
     void CloseEverything(GstRTSPServer* server);
     bool WaitUntilReleased();
     void Track(GObject* object);
@@ -71,6 +74,7 @@ private:
     static void OnUnprepared(GstRTSPMedia* media, gpointer self);
     static void OnClientConnected(GstRTSPServer* server, GstRTSPClient* client, gpointer self);
     static void OnNewSession(GstRTSPClient* client, GstRTSPSession* session, gpointer self);
+    static GstRTSPStatusCode OnMediaRequest(GstRTSPClient* client, GstRTSPContext* ctx, gpointer self);
 
     LiveStreamRegistry& registry_;
     LiveSourceCounters& counters_;
@@ -92,6 +96,9 @@ private:
     // only once none is left, so no callback can reach a destroyed server.
     std::set<GObject*> alive_;
     std::condition_variable released_;
+    // The path each client last described or set up: GStreamer keeps that media prepared for
+    // the client's next request, so ending a stream closes these clients too.
+    std::map<const void*, std::string> clientPaths_;
 };
 
 // The program's RTSP settings: port 8554 on all addresses unless the environment names

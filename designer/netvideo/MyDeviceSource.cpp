@@ -19,8 +19,8 @@ GstRTSPFilterResult CountTransport(GstRTSPStream*, GstRTSPStreamTransport*, gpoi
 }
 
 MyDeviceSource::MyDeviceSource(const std::string& name, GstElement* appsrc, GstRTSPStream* stream, int width,
-                               int height, int bitrate, LiveSourceCounters* counters)
-    : name_(name), counters_(counters), bitrate_(bitrate), width_(width), height_(height),
+                               int height, int bitrate, LiveSourceCounters* counters, Clock* stampClock)
+    : name_(name), counters_(counters), stampClock_(stampClock), bitrate_(bitrate), width_(width), height_(height),
       appsrc_(GST_ELEMENT(gst_object_ref(appsrc))),
       stream_(stream ? GST_RTSP_STREAM(gst_object_ref(stream)) : nullptr), out_(H264Encoder::kMaxOutput)
 {
@@ -111,19 +111,7 @@ void MyDeviceSource::Send(const uint8_t* unit, int size)
     // is read only while the media plays steadily: while it prerolls or changes state, its clock
     // and base time disagree (a new clock with the base time still 0 gives a stamp hours ahead,
     // and the server's sinks would hold every picture until then).
-    GstClockTime pts = stamped_ ? lastPts_ + kMinStep : 0;
-    GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
-    gst_element_get_state(appsrc_, &state, &pending, 0);
-    if (stamped_ && state == GST_STATE_PLAYING && pending == GST_STATE_VOID_PENDING) {
-        if (GstClock* clock = gst_element_get_clock(appsrc_)) {
-            const GstClockTime now = gst_clock_get_time(clock);
-            const GstClockTime base = gst_element_get_base_time(appsrc_);
-            gst_object_unref(clock);
-            // The picture held back while the media prerolled goes out at PLAY, when the running
-            // time has started again: the next one still comes after it, by a step a recorder can tell.
-            if (now > base && now - base > pts) pts = now - base;
-        }
-    }
+    const GstClockTime pts = CaptureTime(stamped_ ? lastPts_ + kMinStep : 0);
     GstBuffer* buffer = gst_buffer_new_memdup(unit, static_cast<gsize>(size));
     GST_BUFFER_PTS(buffer) = pts;
     GST_BUFFER_DTS(buffer) = pts;
@@ -132,4 +120,25 @@ void MyDeviceSource::Send(const uint8_t* unit, int size)
     stamped_ = true;
     // Never blocks: with 300000 bytes waiting, appsrc drops the newest unit.
     gst_app_src_push_buffer(GST_APP_SRC(appsrc_), buffer);
+}
+
+GstClockTime MyDeviceSource::CaptureTime(GstClockTime earliest)
+{
+    if (stampClock_) {
+        const uint32_t now = stampClock_->Tick();
+        if (!stamped_) firstTick_ = now;
+        const GstClockTime t = static_cast<GstClockTime>(TickElapsed(firstTick_, now)) * GST_MSECOND;
+        return t > earliest ? t : earliest;
+    }
+    GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+    gst_element_get_state(appsrc_, &state, &pending, 0);
+    if (!stamped_ || state != GST_STATE_PLAYING || pending != GST_STATE_VOID_PENDING) return earliest;
+    GstClock* clock = gst_element_get_clock(appsrc_);
+    if (!clock) return earliest;
+    const GstClockTime now = gst_clock_get_time(clock);
+    const GstClockTime base = gst_element_get_base_time(appsrc_);
+    gst_object_unref(clock);
+    // The picture held back while the media prerolled goes out at PLAY, when the running time
+    // has started again: the next one still comes after it, by a step a recorder can tell.
+    return now > base && now - base > earliest ? now - base : earliest;
 }

@@ -13,6 +13,7 @@
 #include <gst/rtsp-server/rtsp-server.h>
 
 #include "H264Encoder.h"
+#include "platform/Tick.h"
 #include "LiveStreamRegistry.h"
 
 // Counts kept across all sources of a server (benchmarks and tests read them).
@@ -23,9 +24,10 @@ struct LiveSourceCounters {
 
 class MyDeviceSource : public LiveFrameSink {
 public:
-    // appsrc and stream are referenced for the source's life.
+    // appsrc and stream are referenced for the source's life. Pictures are stamped with the
+    // media's running time, or with stampClock's time since the first picture when given.
     MyDeviceSource(const std::string& name, GstElement* appsrc, GstRTSPStream* stream, int width, int height,
-                   int bitrate, LiveSourceCounters* counters);
+                   int bitrate, LiveSourceCounters* counters, Clock* stampClock = nullptr);
     ~MyDeviceSource() override;
 
     void Encode(const unsigned char* pixels, int width, int height) override { PushPicture(pixels, width, height); }
@@ -43,9 +45,12 @@ private:
     bool EncodingWanted();
     void EncodeLocked(const unsigned char* pixels, int width, int height);
     void Send(const uint8_t* unit, int size);
+    GstClockTime CaptureTime(GstClockTime earliest);
 
     const std::string name_;
     LiveSourceCounters* counters_;
+    Clock* const stampClock_;
+    uint32_t firstTick_ = 0;
     std::mutex mutex_;   // the encoder, the timing and the flags below
     H264Encoder encoder_;
     const int bitrate_;

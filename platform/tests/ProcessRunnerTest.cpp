@@ -104,3 +104,23 @@ TEST(ProcessRunner, AtTheLimitTheWholeGroupIsKilledAndReaped)
     const int child = std::stoi(Slurp(dir / "mark.child"));
     EXPECT_TRUE(camtest::WaitFor([&] { return kill(child, 0) != 0; }));   // the grandchild went too
 }
+
+TEST(ProcessRunner, OutputIsCollectedWhenAskedAndBoundedWhateverTheProgramWrites)
+{
+    TempDir dir;
+    const std::string script = dir / "talk.sh";
+    // More than a pipe holds, so the program would wait for ever on a reader that only waits.
+    WriteAll(script, "#!/bin/sh\nprintf 'first line\\n'\nhead -c 200000 /dev/zero | tr '\\0' x\nexit 4\n");
+    chmod(script.c_str(), 0755);
+    std::string output = "stale";
+    const ProcessOutcome r = RunProcess({script}, 0, nullptr, &output);
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exitCode, 4);
+    ASSERT_EQ(output.size(), kMaxProcessOutput);
+    EXPECT_EQ(output.substr(0, 12), "first line\nx");
+    EXPECT_EQ(output.find_first_not_of('x', 11), std::string::npos);
+
+    const ProcessOutcome none = RunProcess({"/nonexistent/program"}, 1000, nullptr, &output);
+    EXPECT_FALSE(none.started);
+    EXPECT_EQ(output, "");
+}

@@ -47,6 +47,7 @@ public:
     {
         rec("GetSettings");
         wxString t;
+        if (Scripted("board", t)) return t;
         AddIntTag(t, "INPUTS", inputs_);
         AddIntTag(t, "OUTPUTS", outputCount_);
         return t;
@@ -59,10 +60,27 @@ public:
         if (settings.Contains("<OUTPUTS>")) outputCount_ = GetTagInt(settings, "OUTPUTS");
         return 0;
     }
-    int HasOwnSettingsDialog() override { return 0; }
-    int ShowSettings(wxWindow*, wxString) override { return 0; }
+    int HasOwnSettingsDialog() override
+    {
+        int r = 0;
+        return FakeScript::OwnDialog("board", r) ? 1 : 0;
+    }
+    int ShowSettings(wxWindow*, wxString project) override
+    {
+        rec("ShowSettings", project);
+        int r = 0;
+        return FakeScript::OwnDialog("board", r) ? r : 0;
+    }
 
 private:
+    // Scripted settings hooks (FakeScript::SetSettingsDescription / SetOwnDialog).
+    static bool Scripted(const char* kind, wxString& text)
+    {
+        std::string d;
+        if (!FakeScript::ScriptedDescription(kind, d)) return false;
+        text = wxString::FromUTF8(d.c_str());
+        return true;
+    }
     void rec(const char* op, const wxString& args = wxString())
     {
         FakeJournal::Record("board", id_, op, args.ToStdString());

@@ -4,8 +4,10 @@
 #include "FakeControl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,6 +23,12 @@ public:
     {
         rec("GetFrame");
         const FakeScript::State s = FakeScript::Snapshot();
+        if (s.camFrameDelayMs > 0) {
+            // A slow camera: the end of the call is journalled too, so a test can tell that
+            // no call is still running.
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.camFrameDelayMs));
+            rec("GetFrameEnd");
+        }
         if (!s.camThrows.empty()) throw std::runtime_error(s.camThrows);
         if (!running_ || s.camNull) {
             *width = *height = *bpp = 0;
@@ -45,6 +53,7 @@ public:
     {
         rec("GetSettings");
         wxString t;
+        if (Scripted("camera", t)) return t;
         OpenTag(t, "CAMERAPLUGIN");
         AddIntTag(t, "WIDTH", cfgW_);
         AddIntTag(t, "HEIGHT", cfgH_);
@@ -68,10 +77,27 @@ public:
     int Stop() override { rec("Stop"); running_ = false; frame_.clear(); frame_.shrink_to_fit(); return 0; }
     int Reserved1(int, int) override { return 0; }
     int Reserved2() override { return 0; }
-    int HasOwnSettingsDialog() override { return 0; }
-    int ShowSettings(wxWindow*, wxString) override { return 0; }
+    int HasOwnSettingsDialog() override
+    {
+        int r = 0;
+        return FakeScript::OwnDialog("camera", r) ? 1 : 0;
+    }
+    int ShowSettings(wxWindow*, wxString project) override
+    {
+        rec("ShowSettings", project);
+        int r = 0;
+        return FakeScript::OwnDialog("camera", r) ? r : 0;
+    }
 
 private:
+    // Scripted settings hooks (FakeScript::SetSettingsDescription / SetOwnDialog).
+    static bool Scripted(const char* kind, wxString& text)
+    {
+        std::string d;
+        if (!FakeScript::ScriptedDescription(kind, d)) return false;
+        text = wxString::FromUTF8(d.c_str());
+        return true;
+    }
     void rec(const char* op, const wxString& args = wxString())
     {
         FakeJournal::Record("camera", id_, op, args.ToStdString());

@@ -146,4 +146,34 @@ int BoardPin(int pinId)
     auto it = StateRef().boardPins.find(pinId);
     return it == StateRef().boardPins.end() ? 0 : it->second;
 }
+void SetSettingsDescription(const std::string& kind, const std::string& description)
+{
+    std::lock_guard<std::mutex> g(Lock());
+    StateRef().descriptions[kind] = description;
+}
+void SetOwnDialog(const std::string& kind, bool own, int showResult)
+{
+    std::lock_guard<std::mutex> g(Lock());
+    if (own)
+        StateRef().ownDialogs[kind] = showResult;
+    else
+        StateRef().ownDialogs.erase(kind);
+}
+void SetCameraFrameDelay(int ms) { std::lock_guard<std::mutex> g(Lock()); StateRef().camFrameDelayMs = ms; }
+bool ScriptedDescription(const std::string& kind, std::string& description)
+{
+    std::lock_guard<std::mutex> g(Lock());
+    auto it = StateRef().descriptions.find(kind);
+    if (it == StateRef().descriptions.end()) return false;
+    description = it->second;
+    return true;
+}
+bool OwnDialog(const std::string& kind, int& showResult)
+{
+    std::lock_guard<std::mutex> g(Lock());
+    auto it = StateRef().ownDialogs.find(kind);
+    if (it == StateRef().ownDialogs.end()) return false;
+    showResult = it->second;
+    return true;
+}
 }

@@ -86,6 +86,15 @@ DORV_FAKE_API void SetProcessorPinCommands(const std::string& commands);
 DORV_FAKE_API void SetBoardPin(int pinId, int value);
 DORV_FAKE_API int BoardPin(int pinId);
 
+// Settings of the camera, board, trigger, integrator and processor fakes, by kind ("camera",
+// "board", ...). A scripted description (UTF-8) is what GetSettings returns instead of the
+// fake's own text. In own-dialog mode HasOwnSettingsDialog answers 1 and ShowSettings
+// records "ShowSettings" and returns showResult.
+DORV_FAKE_API void SetSettingsDescription(const std::string& kind, const std::string& description);
+DORV_FAKE_API void SetOwnDialog(const std::string& kind, bool own, int showResult = 1);
+// Camera: every GetFrame call sleeps that long first (0: none).
+DORV_FAKE_API void SetCameraFrameDelay(int ms);
+
 // Read by the fakes: a consistent copy taken under the script's lock.
 struct State;
 DORV_FAKE_API State Snapshot();
@@ -111,7 +120,17 @@ struct FakeScript::State {
     int processorUsesPins = 0;
     std::string processorPinCommands;
     std::map<int, int> boardPins;
+    std::map<std::string, std::string> descriptions;
+    std::map<std::string, int> ownDialogs;     // kind -> ShowSettings result, while in own mode
+    int camFrameDelayMs = 0;
 };
+
+// The fakes' settings hooks: the scripted description of the kind (false when none), and
+// whether the kind is in own-dialog mode with the result its ShowSettings gives.
+namespace FakeScript {
+DORV_FAKE_API bool ScriptedDescription(const std::string& kind, std::string& description);
+DORV_FAKE_API bool OwnDialog(const std::string& kind, int& showResult);
+}
 
 // Where the fakes are built: a program-like tree <dir>/plugin/<kind>/Fake<Kind>.so.
 #ifdef DORV_TEST_BIN_DIR

@@ -28,6 +28,7 @@ public:
     {
         rec("GetSettings");
         wxString t;
+        if (Scripted("integrator", t)) return t;
         OpenTag(t, "INTEGRATORPLUGIN");
         AddTag(t, "TITLE", "Fake Integrator");
         CloseTag(t, "INTEGRATORPLUGIN");
@@ -75,10 +76,27 @@ public:
         return wxString::FromUTF8(out.c_str());
     }
     int WantsSceneReports() override { return FakeScript::Snapshot().wantsScene; }
-    int HasOwnSettingsDialog() override { return 0; }
-    int ShowSettings(wxWindow*, wxString) override { return 0; }
+    int HasOwnSettingsDialog() override
+    {
+        int r = 0;
+        return FakeScript::OwnDialog("integrator", r) ? 1 : 0;
+    }
+    int ShowSettings(wxWindow*, wxString project) override
+    {
+        rec("ShowSettings", project);
+        int r = 0;
+        return FakeScript::OwnDialog("integrator", r) ? r : 0;
+    }
 
 private:
+    // Scripted settings hooks (FakeScript::SetSettingsDescription / SetOwnDialog).
+    static bool Scripted(const char* kind, wxString& text)
+    {
+        std::string d;
+        if (!FakeScript::ScriptedDescription(kind, d)) return false;
+        text = wxString::FromUTF8(d.c_str());
+        return true;
+    }
     void rec(const char* op, const wxString& args = wxString())
     {
         FakeJournal::Record("integrator", id_, op, args.ToStdString());

@@ -20,6 +20,7 @@ public:
     {
         rec("GetSettings");
         wxString t;
+        if (Scripted("processor", t)) return t;
         OpenTag(t, "PROCESSORPLUGIN");
         AddTag(t, "TITLE", "Fake Processor");
         CloseTag(t, "PROCESSORPLUGIN");
@@ -43,10 +44,27 @@ public:
                                                a.integratorName, a.placeName, a.laneId, a.placeId));
         return 0;
     }
-    int HasOwnSettingsDialog() override { return FakeScript::Snapshot().processorUsesPins; }
-    int ShowSettings(wxWindow*, wxString) override { return 0; }
+    int HasOwnSettingsDialog() override
+    {
+        int r = 0;
+        return FakeScript::OwnDialog("processor", r) ? 1 : FakeScript::Snapshot().processorUsesPins;
+    }
+    int ShowSettings(wxWindow*, wxString project) override
+    {
+        rec("ShowSettings", project);
+        int r = 0;
+        return FakeScript::OwnDialog("processor", r) ? r : 0;
+    }
 
 private:
+    // Scripted settings hooks (FakeScript::SetSettingsDescription / SetOwnDialog).
+    static bool Scripted(const char* kind, wxString& text)
+    {
+        std::string d;
+        if (!FakeScript::ScriptedDescription(kind, d)) return false;
+        text = wxString::FromUTF8(d.c_str());
+        return true;
+    }
     void rec(const char* op, const wxString& args = wxString())
     {
         FakeJournal::Record("processor", id_, op, args.ToStdString());

@@ -10,7 +10,12 @@ public:
 
     int Start(wxString name, int id) override { rec("Start", wxString::Format("%s %d", name, id)); return 0; }
     int Stop(wxString name, int id) override { rec("Stop", wxString::Format("%s %d", name, id)); return 0; }
-    wxString GetSettings(int) override { rec("GetSettings"); return settings_; }
+    wxString GetSettings(int) override
+    {
+        rec("GetSettings");
+        wxString t;
+        return Scripted("trigger", t) ? t : settings_;
+    }
     int SetSettings(wxString settings) override
     {
         rec("SetSettings", settings);
@@ -27,10 +32,27 @@ public:
         return 0;
     }
     int GetTriggerState() override { rec("GetTriggerState"); return FakeScript::Snapshot().triggerState; }
-    int HasOwnSettingsDialog() override { return 0; }
-    int ShowSettings(wxWindow*, wxString) override { return 0; }
+    int HasOwnSettingsDialog() override
+    {
+        int r = 0;
+        return FakeScript::OwnDialog("trigger", r) ? 1 : 0;
+    }
+    int ShowSettings(wxWindow*, wxString project) override
+    {
+        rec("ShowSettings", project);
+        int r = 0;
+        return FakeScript::OwnDialog("trigger", r) ? r : 0;
+    }
 
 private:
+    // Scripted settings hooks (FakeScript::SetSettingsDescription / SetOwnDialog).
+    static bool Scripted(const char* kind, wxString& text)
+    {
+        std::string d;
+        if (!FakeScript::ScriptedDescription(kind, d)) return false;
+        text = wxString::FromUTF8(d.c_str());
+        return true;
+    }
     void rec(const char* op, const wxString& args = wxString())
     {
         FakeJournal::Record("trigger", id_, op, args.ToStdString());

@@ -42,6 +42,7 @@ const char* OcrSourceName(OcrSource s) {
         case UkCrops: return "UK plate crops";
         case PageCrops: return "page crops";
         case RenderedGlyphs: return "rendered glyphs";
+        case ContainerGlyphs: return "container glyphs";
         default: return "other images";
     }
 }
@@ -95,7 +96,8 @@ bool OcrModelBuilder::Build(std::string* error) {
         const cv::Mat& img = samples[i].image;
         std::vector<cv::Mat> variants{img};
         // Rendered glyphs come with their own spoiling.
-        if (p.strokeVariants && img.rows >= 16 && samples[i].source != RenderedGlyphs) {
+        if (p.strokeVariants && img.rows >= 16 && samples[i].source != RenderedGlyphs &&
+            samples[i].source != ContainerGlyphs) {
             cv::erode(img, thin, cv::Mat());
             cv::dilate(img, bold, cv::Mat());
             variants.push_back(thin);

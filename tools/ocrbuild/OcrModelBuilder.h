@@ -23,7 +23,7 @@ struct OcrBuildParams {
 };
 
 // Where training images come from; the accuracy is reported per source.
-enum OcrSource { UkCrops, PageCrops, RenderedGlyphs, OtherImages, OcrSourceCount };
+enum OcrSource { UkCrops, PageCrops, RenderedGlyphs, ContainerGlyphs, OtherImages, OcrSourceCount };
 const char* OcrSourceName(OcrSource s);
 
 struct OcrSample {

@@ -1,12 +1,13 @@
-// Builds the character model "ocr.dat" from a folder of labelled character images and glyphs
-// rendered from the installed plate-like faces.
+// Builds the character model "ocr.dat" from a folder of labelled character images, glyphs
+// rendered from the installed plate-like faces and painted container characters.
 // Usage: ocrbuild [--features N] [--prototypes N] [--glyph ROWSxCOLS] [--trim PERCENT] [--aspect N]
-//                 [--rendered N] [--seed N]
+//                 [--rendered N] [--container N] [--seed N]
 //                 <training folder> <output file>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "ContainerGlyphs.h"
 #include "GlyphRenderer.h"
 #include "OcrModelBuilder.h"
 
@@ -15,7 +16,7 @@ namespace {
 int Usage(const char* self) {
     fprintf(stderr,
             "usage: %s [--features N] [--prototypes N] [--glyph ROWSxCOLS] [--trim PERCENT] [--aspect N] "
-            "[--rendered N] [--seed N] "
+            "[--rendered N] [--container N] [--seed N] "
             "<training folder> <output ocr.dat>\n",
             self);
     return 2;
@@ -34,6 +35,7 @@ bool PositiveInt(const char* text, int* out) {
 int main(int argc, char** argv) {
     OcrBuildParams params;
     int rendered = 24;  // renderings of each character per face
+    int container = 12;  // container characters per face
     int seed = 20261217;
     std::string folder, output;
     for (int i = 1; i < argc; i++) {
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
             if (!PositiveInt(argv[++i], &params.aspect)) return Usage(argv[0]);
         } else if (a == "--rendered" && hasValue) {
             if (!PositiveInt(argv[++i], &rendered)) return Usage(argv[0]);
+        } else if (a == "--container" && hasValue) {
+            if (!PositiveInt(argv[++i], &container)) return Usage(argv[0]);
         } else if (a == "--seed" && hasValue) {
             if (!PositiveInt(argv[++i], &seed)) return Usage(argv[0]);
         } else if (a.rfind("--", 0) == 0) {
@@ -75,6 +79,11 @@ int main(int argc, char** argv) {
         std::vector<std::string> fonts = PlateFontFiles();
         int r = AddRenderedGlyphs(builder, fonts, rendered, (uint64_t)seed);
         printf("ocrbuild: %d rendered glyphs from %zu faces\n", r, fonts.size());
+    }
+    if (container > 0) {
+        std::vector<std::string> fonts = ContainerFontFiles();
+        int c = AddContainerGlyphs(builder, fonts, container, (uint64_t)seed);
+        printf("ocrbuild: %d container characters from %zu faces\n", c, fonts.size());
     }
     std::string error;
     if (!builder.Build(&error)) {

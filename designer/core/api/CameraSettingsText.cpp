@@ -1,5 +1,6 @@
 #include "CameraSettingsText.h"
 
+#include "PluginSettingsText.h"
 #include "TaggedText.h"
 
 namespace {
@@ -31,20 +32,14 @@ wxString CameraSettingsText(const wxString& addressLabel, const wxString& userLa
 
 void ApplyCameraSettingsAnswer(const wxString& answer, CameraSettings& settings)
 {
-    static const wxString open = "<VALUE>";
-    static const wxString close = "<\\VALUE>";
-    wxString rest = answer;
-    for (int i = 0; i < 4; ++i) {
-        const size_t p = rest.find(open);
-        const size_t q = rest.find(close);
-        if (p == wxString::npos || q == wxString::npos || q < p + open.length()) return;
-        const wxString value = rest.substr(p + open.length(), q - p - open.length());
-        rest = rest.substr(q + close.length());
-        switch (i) {
-        case 0: settings.address = value; break;
-        case 1: settings.user = value; break;
-        case 2: settings.password = value; break;
-        default: settings.maxFps = ParseLeadingInt(value); break;
-        }
-    }
+    SettingsValueReader reader(answer);
+    wxString value;
+    if (!reader.Next(value)) return;
+    settings.address = value;
+    if (!reader.Next(value)) return;
+    settings.user = value;
+    if (!reader.Next(value)) return;
+    settings.password = value;
+    if (!reader.Next(value)) return;
+    settings.maxFps = ParseLeadingInt(value);
 }

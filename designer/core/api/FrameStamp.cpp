@@ -23,7 +23,7 @@ void WriteFrameStamp(unsigned char* dst, const wxDateTime& frameTime)
 
 std::optional<wxDateTime> ReadFrameStamp(const unsigned char* p, std::size_t frameBytes)
 {
-    if (p == nullptr || frameBytes <= static_cast<std::size_t>(kFrameStampSize)) return std::nullopt;
+    if (p == nullptr || frameBytes < static_cast<std::size_t>(kFrameStampSize)) return std::nullopt;
     if (p[0] != 0xAA || p[1] != 0xBB) return std::nullopt;
     unsigned sum = 0;
     for (int i = 0; i < 11; ++i) sum += p[i];

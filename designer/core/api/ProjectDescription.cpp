@@ -1,53 +1,58 @@
 #include "ProjectDescription.h"
+
 #include "TaggedText.h"
 
 namespace {
-
-// A number of a block, or its default when the element is missing.
-int IntOr(const wxString& block, const char* name, int missing)
+// A field that is missing (tags absent or out of order) takes its default.
+int IntField(const wxString& block, const char* name, int fallback)
 {
-    return HasTagElement(block, name) ? GetTagInt(block, name) : missing;
+    return HasTagElement(block, name) ? ParseLeadingInt(GetTagValue(block, name)) : fallback;
 }
-
 }  // namespace
 
-std::vector<ProjectCamera> ReadProjectCameras(const wxString& description)
+std::vector<DescribedCamera> ReadDescribedCameras(const wxString& description)
 {
-    std::vector<ProjectCamera> cameras;
+    std::vector<DescribedCamera> cameras;
     ForEachTagBlock(description, "NEWCAMERA", [&](const wxString& block) {
-        ProjectCamera c{GetTagValue(block, "CAMNAME"), GetTagValue(block, "CAMPLUGIN"),
-                        GetTagValue(block, "CAMSETTINGS")};
-        if (!c.name.empty() && !c.type.empty() && !c.settings.empty()) cameras.push_back(c);
+        DescribedCamera c;
+        c.name = GetTagValue(block, "CAMNAME");
+        c.type = GetTagValue(block, "CAMPLUGIN");
+        c.settings = GetTagValue(block, "CAMSETTINGS");
+        if (c.name.empty() || c.type.empty() || c.settings.empty()) return;
+        cameras.push_back(c);
     });
     return cameras;
 }
 
-std::vector<LaneEntry> ReadProjectLanes(const wxString& description)
+std::vector<DescribedLane> ReadDescribedLanes(const wxString& description)
 {
-    std::vector<LaneEntry> lanes;
+    std::vector<DescribedLane> lanes;
     ForEachTagBlock(description, "NEWLANE", [&](const wxString& block) {
-        LaneEntry l;
+        DescribedLane l;
         l.name = GetTagValue(block, "LANENAME");
         l.cameraName = GetTagValue(block, "LANECAMNAME");
         if (l.name.empty() || l.cameraName.empty()) return;
-        l.x1 = IntOr(block, "LANEX1", 0);
-        l.x2 = IntOr(block, "LANEX2", 1000);
-        l.y1 = IntOr(block, "LANEY1", 0);
-        l.y2 = IntOr(block, "LANEY2", 1000);
-        l.minCharHeight = IntOr(block, "HMIN", 10);
-        l.maxCharHeight = IntOr(block, "HMAX", 50);
-        l.useTemplate = IntOr(block, "USETEMPL", 0);
+        l.x1 = IntField(block, "LANEX1", 0);
+        l.x2 = IntField(block, "LANEX2", 1000);
+        l.y1 = IntField(block, "LANEY1", 0);
+        l.y2 = IntField(block, "LANEY2", 1000);
+        l.minCharHeight = IntField(block, "HMIN", 10);
+        l.maxCharHeight = IntField(block, "HMAX", 50);
+        l.useTemplates = IntField(block, "USETEMPL", 0);
         lanes.push_back(l);
     });
     return lanes;
 }
 
-std::vector<ProjectBoard> ReadProjectBoards(const wxString& description)
+std::vector<DescribedBoard> ReadDescribedBoards(const wxString& description)
 {
-    std::vector<ProjectBoard> boards;
+    std::vector<DescribedBoard> boards;
     ForEachTagBlock(description, "NEWBOARD", [&](const wxString& block) {
-        ProjectBoard b{GetTagValue(block, "BNAME"), GetTagValue(block, "BPLUG")};
-        if (!b.name.empty() && !b.type.empty()) boards.push_back(b);
+        DescribedBoard b;
+        b.name = GetTagValue(block, "BNAME");
+        b.type = GetTagValue(block, "BPLUG");
+        if (b.name.empty() || b.type.empty()) return;
+        boards.push_back(b);
     });
     return boards;
 }

@@ -188,20 +188,50 @@ bool TransitWriter::LearnWhitelist(const wxString& plate, int minutes)
     return ok;
 }
 
+namespace {
+
+const char kInsertTransit[] =
+    "INSERT INTO Transits (IDLocal, PlateOCR, ImageFile, TransitLane, TransitPlace, TransitTime, Alarm, "
+    "RadarTime, RadarVelocity, SpeedLimit, TrafficLightStatus, IPMachine, Syncro, Note, RedTime, YellowTime, "
+    "Town, Address, IDCountry, ISOCountry, TransitDirection, XROI, YROI, WROI, HROI) "
+    "VALUES (-1, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '127.0.0.1', 0, ' ', ?, ?, ' ', ' ', ?, ?, ?, ?, ?, ?, ?)";
+
+const char kInsertShortTransit[] =
+    "INSERT INTO Transits (IDLocal, PlateOCR, ImageFile, TransitLane, TransitPlace, TransitTime, Alarm, "
+    "RadarTime, RadarVelocity, SpeedLimit, TrafficLightStatus, IPMachine, Syncro, Note, RedTime, YellowTime, "
+    "Town, Address) "
+    "VALUES (-1, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '127.0.0.1', 0, ' ', ?, ?, ' ', ' ')";
+
+} // namespace
+
+const char* TransitWriter::InsertTransitStatement() { return kInsertTransit; }
+const char* TransitWriter::InsertShortTransitStatement() { return kInsertShortTransit; }
+
 bool TransitWriter::InsertTransit(const TransitRecord& t, int alarmCode)
 {
     if (!connected) return false;
     const SqlParam time = SqlParam::Timestamp(ToSqlTimestamp(t.transitTime));
     const bool ok = conn.Execute(
-        "INSERT INTO Transits (IDLocal, PlateOCR, ImageFile, TransitLane, TransitPlace, TransitTime, Alarm, "
-        "RadarTime, RadarVelocity, SpeedLimit, TrafficLightStatus, IPMachine, Syncro, Note, RedTime, YellowTime, "
-        "Town, Address, IDCountry, ISOCountry, TransitDirection, XROI, YROI, WROI, HROI) "
-        "VALUES (-1, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '127.0.0.1', 0, ' ', ?, ?, ' ', ' ', ?, ?, ?, ?, ?, ?, ?)",
-        kStatementTimeout,
+        kInsertTransit, kStatementTimeout,
         {SqlParam::Text(ToUtf8(t.plate)), SqlParam::Text(ToUtf8(t.imageFile)), SqlParam::Text(ToUtf8(t.laneName)),
          SqlParam::Int(t.placeId), time, SqlParam::Int(alarmCode), time, time, time, SqlParam::Int(t.countryId),
          SqlParam::Text(ToUtf8(t.isoCountry)), SqlParam::Int(t.direction), SqlParam::Int(t.roiX),
          SqlParam::Int(t.roiY), SqlParam::Int(t.roiWidth), SqlParam::Int(t.roiHeight)});
+    if (!ok) {
+        PlatformBeep(1500, 250);
+        connected = 0;
+    }
+    return ok;
+}
+
+bool TransitWriter::InsertShortTransit(const TransitRecord& t, int alarmCode)
+{
+    if (!connected) return false;
+    const SqlParam time = SqlParam::Timestamp(ToSqlTimestamp(t.transitTime));
+    const bool ok = conn.Execute(kInsertShortTransit, kStatementTimeout,
+                                 {SqlParam::Text(ToUtf8(t.plate)), SqlParam::Text(ToUtf8(t.imageFile)),
+                                  SqlParam::Text(ToUtf8(t.laneName)), SqlParam::Int(t.placeId), time,
+                                  SqlParam::Int(alarmCode), time, time, time});
     if (!ok) {
         PlatformBeep(1500, 250);
         connected = 0;
@@ -220,6 +250,20 @@ bool TransitWriter::InsertAlarm(int placeId, const wxString& plate, int alarmCod
         {SqlParam::Int(placeId), SqlParam::Text(ToUtf8(plate)),
          SqlParam::Timestamp(ToSqlTimestamp(wxDateTime::Now(), false)), SqlParam::Int(alarmCode),
          SqlParam::Text(ToUtf8(imageFile)), SqlParam::Text(ToUtf8(laneName)), SqlParam::Int(laneId)});
+    if (!ok) connected = 0;
+    return ok;
+}
+
+bool TransitWriter::InsertAlarm(int placeId, const wxString& plate, int alarmCode, const wxString& imageFile)
+{
+    if (!connected) return false;
+    const bool ok = conn.Execute(
+        "INSERT INTO Alarms (IDPlace, Plate, Date, Type, Ack, Speed, SpeedLimit, IPMachine, ImageFile, ToPrint) "
+        "VALUES (?, ?, ?, ?, 0, 0, 0, '127.0.0.1', ?, 1)",
+        kStatementTimeout,
+        {SqlParam::Int(placeId), SqlParam::Text(ToUtf8(plate)),
+         SqlParam::Timestamp(ToSqlTimestamp(wxDateTime::Now(), false)), SqlParam::Int(alarmCode),
+         SqlParam::Text(ToUtf8(imageFile))});
     if (!ok) connected = 0;
     return ok;
 }

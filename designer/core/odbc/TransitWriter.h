@@ -45,8 +45,14 @@ public:
     // a new row, or the first existing one renewed.
     bool LearnWhitelist(const wxString& plate, int minutes);
     bool InsertTransit(const TransitRecord& transit, int alarmCode);
+    // The older form: no country, direction or plate box.
+    bool InsertShortTransit(const TransitRecord& transit, int alarmCode);
+    static const char* InsertTransitStatement();
+    static const char* InsertShortTransitStatement();
     bool InsertAlarm(int placeId, const wxString& plate, int alarmCode, const wxString& imageFile,
                      const wxString& laneName, int laneId);
+    // The older form: no Lane and IDLane.
+    bool InsertAlarm(int placeId, const wxString& plate, int alarmCode, const wxString& imageFile);
     bool InsertImage(const TransitImageRow& row);
 
     const wxString& DatabaseName() const { return databaseName; }

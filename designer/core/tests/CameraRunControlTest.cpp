@@ -143,3 +143,50 @@ TEST_F(CameraRunControlTest, ACameraWithoutPluginStartsNoGrabThread)
     EXPECT_EQ(nullptr, cam.grabThread);
     EXPECT_EQ(0, CameraStop(cam));
 }
+
+TEST_F(CameraRunControlTest, ASecondStartOfARunningCameraIsRefused)
+{
+    Camera& cam = AddCamera(4, "Cam1", 64, 48);
+    cam.port = 8703;
+    cam.AutoDiscovery = 1;
+    cam.bitrate = 700;
+    cam.sampling = 1;
+    CameraStart(cam, &mainWindow);
+    GrabThread* first = cam.grabThread;
+    ASSERT_NE(nullptr, first);
+    net.ClearCalls();
+    FakeJournal::Clear();
+    EXPECT_EQ(0, CameraStart(cam, &mainWindow));
+    // Nothing new: same grab thread, no second SOAP server, responder or plug-in start.
+    EXPECT_EQ(first, cam.grabThread);
+    EXPECT_TRUE(ControlCalls().empty());
+    EXPECT_EQ(1, net.liveSoap.load());
+    EXPECT_EQ(1, net.liveDiscovery.load());
+    const std::vector<std::string> ops = FakeJournal::Ops("camera");
+    EXPECT_EQ(ops.end(), std::find(ops.begin(), ops.end(), "Start"));
+    TheProject.StopCameras();
+    EXPECT_EQ(0, net.liveSoap.load());
+    EXPECT_EQ(0, net.liveDiscovery.load());
+}
+
+TEST_F(CameraRunControlTest, NoFrameCallRunsOnceStopHasReturned)
+{
+    // A camera that takes 200 ms for every frame call: the stop waits for the call in hand.
+    FakeScript::SetCameraFrameDelay(200);
+    Camera& cam = AddCamera(5, "Slow", 64, 48);
+    cam.port = -1;
+    cam.sampling = 1;
+    CameraStart(cam, &mainWindow);
+    ASSERT_TRUE(camtest::WaitFor([] { return Polls() > 0; }));
+    cam.sampling = 0;
+    CameraStop(cam);
+    const size_t begun = FakeJournal::CallsOf("camera", "GetFrame").size();
+    const size_t ended = FakeJournal::CallsOf("camera", "GetFrameEnd").size();
+    EXPECT_EQ(begun, ended);
+    cam.plugin->Stop();
+    cam.plugin->Release();
+    // Nothing polls the stopped plug-in afterwards (a late call would show within 300 ms).
+    wxMilliSleep(300);
+    EXPECT_EQ(begun, FakeJournal::CallsOf("camera", "GetFrame").size());
+    EXPECT_EQ(ended, FakeJournal::CallsOf("camera", "GetFrameEnd").size());
+}

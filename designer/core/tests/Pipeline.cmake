@@ -27,6 +27,7 @@ dorv_add_gtest(dorv_pipeline_threads
     ${CMAKE_CURRENT_LIST_DIR}/ProjectTextsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RunControlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CameraRunControlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ItemEditTest.cpp
   LIBS dorv_core dorv_fakes_control
   DEPENDS dorv_fakes
   LABELS threads

@@ -123,9 +123,23 @@ TEST_F(ProjectModelTest, RenamesCarryTheNewNameIntoTheReferences)
     EXPECT_EQ(p.processors[0].refIntegrator, "Main");
     EXPECT_EQ(p.processors[1].refIntegrator, "Other");
 
+    Trigger trigger; trigger.id = 1; trigger.name = "Loop"; p.triggers.Add(trigger);
+    trigger.id = 2; trigger.name = "Beam"; p.triggers.Add(trigger);
+    p.lanes[0].trigname = "Loop";
+    p.lanes[1].trigname = "Beam";
+    p.lanes[2].trigname = "Loop";
+    EXPECT_TRUE(p.RenameTrigger("Loop", "Entry"));
+    EXPECT_EQ(p.triggers[0].name, "Entry");
+    EXPECT_EQ(p.triggers[1].name, "Beam");
+    EXPECT_EQ(p.lanes[0].trigname, "Entry");
+    EXPECT_EQ(p.lanes[1].trigname, "Beam");
+    EXPECT_EQ(p.lanes[2].trigname, "Entry");
+
     // Unknown names change nothing, and the lock is free again afterwards.
     EXPECT_FALSE(p.RenameCamera("entry", "X"));
     EXPECT_FALSE(p.RenameIntegrator("Int2", "X"));
+    EXPECT_FALSE(p.RenameTrigger("entry", "X"));
+    EXPECT_EQ(p.lanes[0].trigname, "Entry");
     EXPECT_EQ(p.lanes[2].intname, "Int2");
     EXPECT_EQ(p.cameras[0].name, "Entry");
     EXPECT_EQ(p.recordsMutex.TryLock(), wxMUTEX_NO_ERROR);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "NetVideo.h"
 #include "PeerProcess.h"
 #include "RtspPeers.h"
+#include "platform/Tick.h"
 
 // GStreamer and GLib keep some one-time allocations for the life of the process.
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
@@ -35,12 +37,8 @@ public:
             // A steady cadence however long a push takes, as a camera's.
             auto next = std::chrono::steady_clock::now();
             while (!stop_) {
-                const auto t0 = std::chrono::steady_clock::now();
                 net_.SetLiveStreamSize(name_, w_, h_);
                 net_.PushLiveFrame(name_, pixels_.data(), w_, h_);
-                const auto took = std::chrono::steady_clock::now() - t0;
-                long ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
-                if (ms > longestMs) longestMs = ms;
                 ++pushes;
                 next += period;
                 if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now();
@@ -54,7 +52,6 @@ public:
         thread_.join();
     }
     std::atomic<long> pushes{0};
-    std::atomic<long> longestMs{0};
 
 private:
     NetVideo& net_;
@@ -93,11 +90,30 @@ RtspSettings Loopback(int port = 0, int retryMs = 60000)
     return s;
 }
 
+// RTP timestamp of the RTP-Info answer to a PLAY (the stream's position when it began).
+bool PlayRtpTime(const RawClient::Reply& r, uint32_t& rtptime)
+{
+    const size_t at = r.headers.find("rtptime=");
+    if (at == std::string::npos) return false;
+    rtptime = static_cast<uint32_t>(std::strtoul(r.headers.c_str() + at + 8, nullptr, 10));
+    return true;
+}
+
 class RtspServer : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(Loopback()); }
+    // A server whose pictures are stamped by the test's clock instead of the media's running time.
+    void StartStamped(Clock& stamps)
     {
-        net = std::make_unique<NetVideo>(Loopback());
+        net->RemoveAllLiveStreams();
+        net->StopRtspServer();
+        RtspSettings s = Loopback();
+        s.stampClock = &stamps;
+        Start(s);
+    }
+    void Start(const RtspSettings& settings)
+    {
+        net = std::make_unique<NetVideo>(settings);
         net->StartRtspServer();
         ASSERT_TRUE(WaitFor([&] { return net->RtspServerRunning(); }));
         port = net->RtspPort();
@@ -141,15 +157,32 @@ TEST_F(RtspServer, AnUnknownNameIsNotFound)
 
 TEST_F(RtspServer, ARecordingAtTenPicturesASecondKeepsThemAll)
 {
+    // The pictures are a tenth of a second apart on the test's clock, which moves only when a
+    // picture was encoded: what the recorder keeps depends on the stamps, not on this machine's
+    // speed (pushes while nobody plays yet leave no gap).
+    ManualClock stamps(1000);
+    StartStamped(stamps);
     net->AddLiveStream("Lane", 400000);
-    Pusher p(*net, "Lane", 320, 240, Solid(320, 240, 0, 255, 0));
+    const std::vector<uint8_t> green = Solid(320, 240, 0, 255, 0);
     const std::string file = tmp.path + "/rec.mkv";
-    rtsptest::Run({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"), "-t", "5",
-                   "-c", "copy", "-y", file},
-                  tmp.path);
+    rtsptest::Peer recorder({"ffmpeg", "-v", "error", "-rtsp_transport", "tcp", "-i", rtsptest::Url(port, "/Lane"),
+                             "-t", "5", "-c", "copy", "-y", file},
+                            tmp.path + "/rec.txt");
+    int status = -1;
+    // A push every tenth of a second or more of real time, so the stamps never run ahead of
+    // the server's own clock; at most a few minutes of pushes.
+    for (int i = 0; i < 3000 && (status = recorder.Wait(100ms)) == -1; ++i) {
+        const long before = net->PicturesEncoded();
+        net->SetLiveStreamSize("Lane", 320, 240);
+        net->PushLiveFrame("Lane", green.data(), 320, 240);
+        if (net->PicturesEncoded() > before) stamps.Advance(100);
+    }
+    ASSERT_EQ(0, status) << "the recorder did not end after 5 s of stream";
+    // 5 s at 10 pictures a second, give or take the stand-in picture of the description and
+    // where the recorder cuts.
     const int frames = rtsptest::CountFrames(file, tmp.path);
-    EXPECT_GE(frames, 42);
-    EXPECT_LE(frames, 58);
+    EXPECT_GE(frames, 49);
+    EXPECT_LE(frames, 51);
 }
 
 TEST_F(RtspServer, RtpStampsRiseWithThePictures)
@@ -212,9 +245,13 @@ TEST_F(RtspServer, NothingIsEncodedWhileNobodyPlaysOrDuringPause)
     c.Drain(60s, [&] { return net->PicturesEncoded() > playing; });
     EXPECT_GT(net->PicturesEncoded(), playing);
     ASSERT_EQ(200, c.Request("PAUSE", url).status);
+    // The pause takes the transport out before it is answered, but a push that began before
+    // may still be encoding. The push after it began after the answer: once that one is done,
+    // the count may not move again.
+    const long pausedAt = p.pushes.load();
+    ASSERT_TRUE(WaitFor([&] { return p.pushes > pausedAt + 1; }));
     const long paused = net->PicturesEncoded();
-    const long pushes = p.pushes.load();
-    ASSERT_TRUE(WaitFor([&] { return p.pushes > pushes + 20; }));
+    ASSERT_TRUE(WaitFor([&] { return p.pushes > pausedAt + 21; }));
     EXPECT_EQ(paused, net->PicturesEncoded());
     ASSERT_EQ(200, c.Request("PLAY", url).status);
     const size_t bytes = c.rtpBytes;
@@ -285,32 +322,61 @@ TEST_F(RtspServer, AnotherPictureWidthRestartsTheEncoderOnce)
 
 TEST_F(RtspServer, AStalledViewerSlowsNeitherThePusherNorTheOtherViewer)
 {
+    // Pictures 20 ms apart on the test's clock, each pushed once the other viewer has the one
+    // before. The server drops a stalled viewer only once its queue spans 10 s of stamps, so a
+    // viewer holding the stream up would hold it for good: a push that never returns, or a
+    // picture that never reaches the other viewer. Nothing here depends on real time but the
+    // limits that turn such a hang into a failure.
+    ManualClock stamps(1000);
+    StartStamped(stamps);
     net->AddLiveStream("Lane", 4000000);
+    net->SetLiveStreamSize("Lane", 320, 240);
     // Noise keeps the pictures big, so the stalled viewer's queue fills.
     std::vector<uint8_t> noise(320 * 240 * 3);
     unsigned seed = 7;
     for (uint8_t& v : noise) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-    Pusher p(*net, "Lane", 320, 240, noise, 20ms);
     const std::string url = rtsptest::Url(port, "/Lane");
     // The stalled viewer plays over its connection and then reads nothing more; its small
     // receive buffer fills at once.
     RawClient stalled(port, 4096), other(port);
     ASSERT_TRUE(PlayOverTcp(stalled, url));
-    ASSERT_TRUE(PlayOverTcp(other, url));
-    // Pushes go on at their pace, long enough for the server's queue for the stalled viewer to
-    // fill (the server may drop that viewer meanwhile).
-    const long stalledAt = p.pushes.load();
-    other.Drain(120s, [&] { return p.pushes > stalledAt + 150; });
-    ASSERT_GT(p.pushes.load(), stalledAt + 150) << "the other viewer's data stopped";
-    // From then on the other viewer still gets most of the pictures pushed (a stalled viewer
-    // holding the stream up leaves it a tenth or less; a loaded machine costs a few).
-    const long from = p.pushes.load();
-    const size_t seen = other.pictureStamps.size();
-    other.Drain(120s, [&] { return p.pushes > from + 250; });
-    const long pushed = p.pushes.load() - from;
-    const long got = static_cast<long>(other.pictureStamps.size() - seen);
-    EXPECT_GE(got, pushed / 2) << got << " of " << pushed << " pictures reached the other viewer";
-    EXPECT_LT(p.longestMs.load(), 2000);
+    ASSERT_EQ(200, other.Request("DESCRIBE", url, "Accept: application/sdp\r\n").status);
+    ASSERT_EQ(200,
+              other.Request("SETUP", url + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n").status);
+    const RawClient::Reply play = other.Request("PLAY", url);
+    ASSERT_EQ(200, play.status);
+    uint32_t start = 0;
+    ASSERT_TRUE(PlayRtpTime(play, start)) << play.headers;
+
+    // The pushed pictures come a second or more after the stand-in grey ones of the
+    // description, which may still reach the other viewer first. Picture k of the pushes is
+    // the one stamped 20 ms (1800 ticks at 90 kHz) times k after the first.
+    stamps.Advance(1000);
+    auto pushedSeen = [&] {
+        size_t seen = 0;
+        bool first = false;
+        uint32_t base = 0;
+        for (uint32_t t : other.pictureStamps) {
+            if (static_cast<int32_t>(t - start) < 45000) continue;
+            if (!first) {
+                first = true;
+                base = t;
+            }
+            if (t - base == 1800u * seen) ++seen;
+        }
+        return seen;
+    };
+    constexpr int kPictures = 400;   // well past the stalled viewer's socket and server queues
+    for (int i = 0; i < kPictures; ++i) {
+        auto push = std::async(std::launch::async, [&] {
+            net->SetLiveStreamSize("Lane", 320, 240);
+            net->PushLiveFrame("Lane", noise.data(), 320, 240);
+        });
+        ASSERT_EQ(std::future_status::ready, push.wait_for(60s)) << "push " << i << " waited on the stalled viewer";
+        stamps.Advance(20);
+        other.Drain(60s, [&] { return pushedSeen() > static_cast<size_t>(i); });
+        ASSERT_EQ(static_cast<size_t>(i + 1), pushedSeen()) << "picture " << i << " never reached the other viewer";
+    }
 }
 
 TEST_F(RtspServer, StoppingClosesEveryClientAStalledOneTooAndLetsGoOfEveryMedia)

@@ -3,6 +3,7 @@
 
 #include <wx/window.h>
 
+#include "SettingsAnswer.h"
 #include "SettingsDlg.h"
 #include "SqlWriter.h"
 #include "StoreFolders.h"
@@ -47,7 +48,7 @@ int MyIntegrator::SetSettings(wxString text)
         return 1;
     }
     tracker.frameCounter = 0;
-    instanceName = InstanceNameOf(text);
+    instanceName = AnswerInstanceName(text);
     ReadSettingsText(text, tracker.settings, stop);
     tracker.SetStopLine(stop);
     return 1;

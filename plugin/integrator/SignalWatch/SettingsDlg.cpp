@@ -88,7 +88,7 @@ SettingsDlg::~SettingsDlg() { CloseDevices(); }
 
 void SettingsDlg::ReadCameras(wxString projectText)
 {
-    for (const ProjectCamera& c : ReadProjectCameras(projectText)) {
+    for (const DescribedCamera& c : ReadDescribedCameras(projectText)) {
         CameraPlugin* camera = cameraLoader.CreateCamera(c.type);
         if (!camera) continue;
         camera->SetSettings(c.settings);
@@ -98,12 +98,12 @@ void SettingsDlg::ReadCameras(wxString projectText)
 
 void SettingsDlg::ReadLanes(wxString projectText)
 {
-    for (const LaneEntry& lane : ReadProjectLanes(projectText)) lanes.push_back(lane);
+    for (const LaneEntry& lane : ReadDescribedLanes(projectText)) lanes.push_back(lane);
 }
 
 void SettingsDlg::ReadBoards(wxString projectText)
 {
-    for (const ProjectBoard& b : ReadProjectBoards(projectText)) {
+    for (const DescribedBoard& b : ReadDescribedBoards(projectText)) {
         BoardPlugin* board = boardLoader.CreaBoardPlugin(b.type);
         if (!board) continue;
         board->Start(this, b.name, -1);
@@ -222,7 +222,7 @@ void SettingsDlg::StartSampling()
     entry->x1 = lane.x1, entry->x2 = lane.x2, entry->y1 = lane.y1, entry->y2 = lane.y2;
     entry->minCharHeight = lane.minCharHeight;
     entry->maxCharHeight = lane.maxCharHeight;
-    entry->useTemplate = lane.useTemplate;
+    entry->useTemplate = lane.useTemplates;
     const int lprIndex = lprChoice->GetSelection();
     entry->lprName = "NO LPR";
     entry->lprIndex = -1;

@@ -27,6 +27,9 @@ class TransitTracker;
 class ViewFrame;
 struct SignalSettings;
 
+// A project lane as the dialog samples it.
+using LaneEntry = DescribedLane;
+
 struct BoardEntry {
     wxString name;
     std::unique_ptr<BoardPlugin> board;

@@ -126,12 +126,4 @@ void ResetSettings(SignalSettings& s, StopLine& stop)
     s.ocrTime = 60;
 }
 
-wxString InstanceNameOf(const wxString& text)
-{
-    const int open = text.Find("<INTNAME>");
-    const int close = text.Find("<\\INTNAME>");
-    if (open == wxNOT_FOUND || close == wxNOT_FOUND || close < open + 9) return "GATE UNDEF";
-    return text.Mid(static_cast<size_t>(open) + 9, static_cast<size_t>(close - open - 9));
-}
-
 }  // namespace signalwatch

@@ -45,8 +45,5 @@ void ReadSettingsText(const wxString& text, SignalSettings& s, StopLine& stop);
 // The reset values; DIRECTION and the stop-line points and side stay, both stop-line flags
 // become 0.
 void ResetSettings(SignalSettings& s, StopLine& stop);
-// The instance name: between the first "<INTNAME>" and the first "<\INTNAME>" when that
-// closing tag follows, else "GATE UNDEF".
-wxString InstanceNameOf(const wxString& text);
 
 }  // namespace signalwatch

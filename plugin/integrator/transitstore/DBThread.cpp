@@ -5,6 +5,7 @@
 #include "ConnectionString.h"
 #include "Utf8Text.h"
 #include "platform/CppSQLite3.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ constexpr unsigned kPauseMs = 50;
 DBThread::DBThread(const TransitStoreSettings& s, const std::string& localFolder, Clock& c)
     : settings(s), clock(c), local(localFolder)
 {
-    const std::string cs = "Driver={SQL Server};Server=" + OdbcAttributeValue(ToUtf8(settings.server)) +
-                           ";Trusted_Connection=no;Database=" + OdbcAttributeValue(ToUtf8(settings.database)) +
-                           ";Uid=" + OdbcAttributeValue(ToUtf8(settings.user)) +
-                           ";Pwd=" + OdbcAttributeValue(ToUtf8(settings.password)) + ";";
+    const std::string cs = SqlServerConnectionString(ToUtf8(settings.server), ToUtf8(settings.database),
+                                                     ToUtf8(settings.user), ToUtf8(settings.password));
     connectionString = wxString::FromUTF8(cs.data(), cs.size());
     local.SetDottedStamp(settings.switches.dottedStamp);
+    local.SetCountryColumns(settings.switches.localCountry);
+    local.SetColonStopOnly(settings.switches.colonStopOnly);
     writer.unreadMatchesAny = settings.switches.unreadMatchesAny;
 }
 
@@ -42,6 +43,7 @@ void DBThread::Stop()
 
 int DBThread::AddTransit(TransitRecord transit)
 {
+    if (settings.switches.printSteps) fprintf(stderr, "Add transit %s to the db queue\n", ToUtf8(transit.plate).c_str());
     std::lock_guard<std::mutex> lock(transitMutex);
     transits.push_back(QueuedTransit{std::move(transit), false, 0});
     return 0;
@@ -69,6 +71,8 @@ size_t DBThread::QueuedImages() const
 void DBThread::Entry()
 {
     writer.connected = 0;
+    if (settings.switches.printStatements)
+        fprintf(stderr, "DBCONNATION STRING %s\n", ConnectionStringWithoutPassword(ToUtf8(connectionString)).c_str());
     local.EnsureFile();
     while (!ShouldStop()) RunCycle();
     JournalRest();
@@ -135,7 +139,12 @@ void DBThread::RunCycle()
 
 int DBThread::WriteToServer(const TransitRecord& t)
 {
-    if (!UseServer()) return 0;
+    const bool steps = settings.switches.printSteps;
+    if (steps) fprintf(stderr, "Add transit %s to SQL database\n", ToUtf8(t.plate).c_str());
+    if (!UseServer()) {
+        if (steps) fprintf(stderr, "Database not defined\n");
+        return 0;
+    }
     if (!writer.Connect(connectionString, settings.database)) {
         fprintf(stderr, "Dorvintegrator: warning, SQL DB not reachable\n");
         writer.Disconnect();
@@ -152,24 +161,31 @@ int DBThread::WriteToServer(const TransitRecord& t)
         else if (w == 2) alarm = settings.expiredCode;
     }
     if (settings.checkBlacklist && b) alarm = settings.blacklistedCode;
-    if (alarm > 0) {
-        if (!writer.IsConnected()) {
-            fprintf(stderr, "Cannot add transit, db not connected\n");
-            writer.Disconnect();
-            return 0;
-        }
+    // Without a connection the alarm is skipped and so is the transit, which is printed below.
+    if (alarm > 0 && writer.IsConnected()) {
         if (settings.switches.insertAlarm)
             settings.switches.insertAlarm(writer, t, alarm);
         else
             writer.InsertAlarm(t.placeId, t.plate, alarm, t.imageFile, t.laneName, t.laneId);
     }
+    if (steps)
+        fprintf(stderr, "DORVINTEGRATOR: add %s to database - Image:%s - Alarm: %d - CONNECTED:%d\n",
+                ToUtf8(t.plate).c_str(), ToUtf8(t.imageFile).c_str(), alarm, writer.IsConnected() ? 1 : 0);
     int syncro = 0;
     if (writer.IsConnected()) {
-        const bool ok = settings.switches.insertTransit ? settings.switches.insertTransit(writer, t, alarm)
-                                                       : writer.InsertTransit(t, alarm);
+        bool ok = false;
+        if (settings.switches.insertTransit) {
+            ok = settings.switches.insertTransit(writer, t, alarm);
+        } else {
+            if (settings.switches.printStatements) {
+                printf("QUERY:%s\n", TransitWriter::InsertTransitStatement());
+                fflush(stdout);
+            }
+            ok = writer.InsertTransit(t, alarm);
+        }
         if (ok) syncro = 1;
     } else {
-        fprintf(stderr, "Cannot add transit, db not connected\n");
+        fprintf(stderr, steps ? "Cannot add transit, db error\n" : "Cannot add transit, db not connected\n");
     }
     writer.Disconnect();
     return syncro;
@@ -209,11 +225,16 @@ void DBThread::ImagePass()
 void DBThread::WriteImage(const TransitImageRow& row)
 {
     if (!UseServer()) return;
+    const bool steps = settings.switches.printSteps;
     if (writer.Connect(connectionString, settings.database)) {
+        if (steps)
+            fprintf(stderr, "Add image %s %s %s\n", ToUtf8(row.plate).c_str(), ToUtf8(row.imagePath).c_str(),
+                    row.readTime.IsValid() ? ToUtf8(row.readTime.Format("%d-%m%Y %H:%M:%S")).c_str() : "");
         writer.InsertImage(row);
         if (!writer.IsConnected()) fprintf(stderr, "Warning, cannot write to db\n");
     } else {
-        fprintf(stderr, "Dorvintegrator: warning-2, SQL DB not reachable\n");
+        fprintf(stderr, steps ? "Dorvintegrator: warning, SQL DB not reachable\n"
+                              : "Dorvintegrator: warning-2, SQL DB not reachable\n");
     }
     writer.Disconnect();
 }
@@ -244,11 +265,14 @@ bool DBThread::StoreLocal(const TransitRecord& transit, int syncro)
 
 bool DBThread::InsertLocalTransit(const TransitRecord& transit, int alarmCode, int syncro)
 {
+    if (settings.switches.printStatements && FileExists(local.Path())) fprintf(stderr, "SQLLITE INSERT A TRANSITO\n");
     try {
         local.Insert({LocalTransitRow{transit, settings.laneId, alarmCode, syncro}});
         return true;
     } catch (const CppSQLite3Exception& e) {
-        if (e.isBusy())
+        if (e.isBusy() && !settings.switches.lockMessage) {
+            // Nothing printed; the row is kept for a retry all the same.
+        } else if (e.isBusy())
             printf("ERROR -- The database file is locked. LOCAL QUERY: %s\n", LocalTransitStore::InsertStatement());
         else
             fprintf(stderr, "Local transit not written (%s): %s\n", local.Path().c_str(), e.errorMessage());

@@ -14,6 +14,10 @@ const char kInsert[] =
     "INSERT INTO TRANSITS (PLATE, IMGFILE, STAMP, PLACEID, LANEID, LANENAME, DIRECTION, SYNCRO, ALARM, "
     "SYNCROSOCKET, IDCOUNTRY, ISOCOUNTRY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)";
 
+const char kInsertWithoutCountry[] =
+    "INSERT INTO TRANSITS (PLATE, IMGFILE, STAMP, PLACEID, LANEID, LANENAME, DIRECTION, SYNCRO, ALARM, "
+    "SYNCROSOCKET) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)";
+
 } // namespace
 
 bool ParseLocalStamp(const std::string& text, wxDateTime& t)
@@ -85,7 +89,9 @@ int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int toler
         if (q.eof()) return 0;
         if (list == 1) return 1;
         wxDateTime stop;
-        if (q.fieldIsNull(3) || !ParseLocalStamp(q.getStringField(3), stop)) return 2;
+        if (q.fieldIsNull(3)) return 2;
+        const std::string stopText = q.getStringField(3);
+        if (!(colonStopOnly_ ? ParseSqlDateTime(stopText, stop) : ParseLocalStamp(stopText, stop))) return 2;
         wxDateTime now = wxDateTime::Now();
         now.SetMillisecond(0);
         return now.IsEarlierThan(stop) ? 1 : 2;
@@ -106,12 +112,20 @@ void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
     try {
         for (const LocalTransitRow& r : rows) {
             const TransitRecord& t = r.transit;
-            db.execDML(kInsert, {CppSQLite3Value::Text(ToUtf8(t.plate)), CppSQLite3Value::Text(ToUtf8(t.imageFile)),
-                                 CppSQLite3Value::Text(FormatLocalStamp(t.transitTime, dottedStamp_)),
-                                 CppSQLite3Value::Int(t.placeId), CppSQLite3Value::Int(r.laneId),
-                                 CppSQLite3Value::Text(ToUtf8(t.laneName)), CppSQLite3Value::Int(t.direction),
-                                 CppSQLite3Value::Int(r.syncro), CppSQLite3Value::Int(r.alarm),
-                                 CppSQLite3Value::Int(t.countryId), CppSQLite3Value::Text(ToUtf8(t.isoCountry))});
+            CppSQLite3Values values = {CppSQLite3Value::Text(ToUtf8(t.plate)),
+                                       CppSQLite3Value::Text(ToUtf8(t.imageFile)),
+                                       CppSQLite3Value::Text(FormatLocalStamp(t.transitTime, dottedStamp_)),
+                                       CppSQLite3Value::Int(t.placeId),
+                                       CppSQLite3Value::Int(r.laneId),
+                                       CppSQLite3Value::Text(ToUtf8(t.laneName)),
+                                       CppSQLite3Value::Int(t.direction),
+                                       CppSQLite3Value::Int(r.syncro),
+                                       CppSQLite3Value::Int(r.alarm)};
+            if (countryColumns_) {
+                values.push_back(CppSQLite3Value::Int(t.countryId));
+                values.push_back(CppSQLite3Value::Text(ToUtf8(t.isoCountry)));
+            }
+            db.execDML(countryColumns_ ? kInsert : kInsertWithoutCountry, values);
         }
         db.execDML("COMMIT");
     } catch (...) {

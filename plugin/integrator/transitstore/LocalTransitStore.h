@@ -26,6 +26,10 @@ public:
     void SetBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
     // STAMP with dots between hour, minute and second (the uplink reads both forms).
     void SetDottedStamp(bool dotted) { dottedStamp_ = dotted; }
+    // Rows without IDCOUNTRY and ISOCOUNTRY (the older writers' ten columns).
+    void SetCountryColumns(bool written) { countryColumns_ = written; }
+    // A white-list STOP is read in the colon form only; a dotted one counts as ended.
+    void SetColonStopOnly(bool colonOnly) { colonStopOnly_ = colonOnly; }
 
     // Creates the file with both tables when missing (and missing tables in an existing one).
     static void CreateTables(CppSQLite3DB& db);
@@ -47,6 +51,8 @@ private:
     std::string path_;
     int busyTimeoutMs_;
     bool dottedStamp_ = false;
+    bool countryColumns_ = true;
+    bool colonStopOnly_ = false;
 };
 
 // "2030-01-01 00:00:00" or "2030-01-01 00.00.00" (the older writers' form).

@@ -14,6 +14,11 @@ struct TransitStoreSwitches {
     bool localPlateLists = true;        // false: local ALARM 0 without look-ups
     bool dottedStamp = false;           // local STAMP "%Y-%m-%d %H.%M.%S"
     bool unreadMatchesAny = false;      // list checks: a plate's "_" is a wildcard
+    bool localCountry = true;           // false: local rows without IDCOUNTRY and ISOCOUNTRY
+    bool colonStopOnly = false;         // local white list: a STOP in the dotted form counts as ended
+    bool lockMessage = true;            // false: a locked local file prints nothing (the row still waits)
+    bool printSteps = false;            // each transit's queueing, server steps and image rows printed
+    bool printStatements = false;       // connection string (no password), local inserts, transit statement
     // The server statements of an integrator with rows of its own; empty: the common ones.
     std::function<bool(TransitWriter&, const TransitRecord&, int alarm)> insertTransit;
     std::function<bool(TransitWriter&, const TransitRecord&, int alarm)> insertAlarm;

@@ -49,6 +49,7 @@ int ReadCodeTemplates(const wxString& path, ArrayTemplates& list)
     const std::string file = ToUtf8(path);
     struct stat st;
     if (file.empty() || stat(file.c_str(), &st) != 0) return 1;   // no file: no templates
+    if (!S_ISREG(st.st_mode)) return -1;   // a FIFO or device would hold up the lane's start
     FILE* f = fopen(file.c_str(), "rb");
     if (!f) return -1;
     std::string bytes;

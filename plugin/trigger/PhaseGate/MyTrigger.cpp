@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "DialogHooks.h"
 #include "FrameworkSettings.h"
 #include "PinStateScan.h"
 #include "TaggedText.h"
@@ -158,7 +159,14 @@ int MyTrigger::GetTriggerState()
 
 int MyTrigger::HasOwnSettingsDialog() { return 1; }
 
-// The settings dialog is not built yet: nothing is shown and nothing changes.
-int MyTrigger::ShowSettings(wxWindow*, wxString) { return 0; }
+int MyTrigger::ShowSettings(wxWindow* parent, wxString projectText)
+{
+    DialogHooks hooks(*this);
+    trigger::SettingsDlg dialog(parent, projectText, record_, hooks, clock_);
+    record_.dialog = &dialog;
+    const int result = dialog.ShowModal();
+    record_.dialog = nullptr;
+    return result == 1 ? 1 : 0;
+}
 
 }  // namespace phasegate

@@ -76,4 +76,18 @@ void ResetFramework(TriggerRecord& r)
     DropImages(r);
 }
 
+void SaveDrawnArea(TriggerRecord& r)
+{
+    r.savedDirection = r.liveDirection;
+    r.savedPoints = r.livePoints;
+    r.savedAreaDefined = r.liveAreaDefined.load();
+}
+
+void RestoreSavedArea(TriggerRecord& r)
+{
+    r.liveAreaDefined = r.savedAreaDefined;
+    r.livePoints = r.savedPoints;
+    r.liveDirection = r.savedDirection;
+}
+
 }  // namespace trigger

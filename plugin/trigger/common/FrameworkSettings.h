@@ -43,4 +43,12 @@ void WriteFrameworkKeys(const TriggerRecord& record, wxString& text);
 // The caller holds the image lock.
 void ResetFramework(TriggerRecord& record);
 
+// The settings dialog's save: the drawn (live) area becomes the saved one.
+// The caller holds the area lock.
+void SaveDrawnArea(TriggerRecord& record);
+
+// The settings dialog's cancel: the live area goes back to the saved one.
+// The caller holds the area lock.
+void RestoreSavedArea(TriggerRecord& record);
+
 }  // namespace trigger

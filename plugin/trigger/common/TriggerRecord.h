@@ -13,7 +13,7 @@
 
 #include <opencv2/core.hpp>
 
-class wxWindow;
+class wxEvtHandler;
 
 namespace trigger {
 
@@ -29,7 +29,7 @@ constexpr int kAreaPoints = 4;
 
 struct TriggerRecord {
     // The open settings dialog, to which the grab thread posts its frames; none while closed.
-    std::atomic<wxWindow*> dialog{nullptr};
+    std::atomic<wxEvtHandler*> dialog{nullptr};
 
     std::mutex imageLock;   // view crop and the three area images (and the decision after them)
     cv::Mat viewCrop;       // newest crop sampled by the dialog, 8-bit 3 channels

@@ -77,8 +77,7 @@ TEST_F(FrameStampReader, TableOfStamps)
         {"minute 60", Stamped(1, 3, 2023, 0, 60, 0, 0), false, 0, 0, 0},
         {"second 60", Stamped(1, 3, 2023, 0, 0, 60, 0), false, 0, 0, 0},
         {"year 0", Stamped(1, 3, 0, 0, 0, 0, 0), false, 0, 0, 0},
-        {"frame of exactly twelve bytes", Stamped(1, 3, 2023, 1, 2, 3, 4, 12), false, 0, 0, 0},
-        {"frame of thirteen bytes", Stamped(1, 3, 2023, 1, 2, 3, 4, 13), true, 1, 3, 2023},
+        {"frame of exactly twelve bytes", Stamped(1, 3, 2023, 1, 2, 3, 4, 12), true, 1, 3, 2023},
     };
     {
         Case c{"wrong check byte", Stamped(1, 3, 2023, 1, 2, 3, 4), false, 0, 0, 0};
@@ -106,6 +105,8 @@ TEST_F(FrameStampReader, TableOfStamps)
         EXPECT_EQ(tm.year, c.year) << c.what;
     }
     EXPECT_FALSE(ReadFrameStamp(nullptr, 100).has_value());
+    const std::vector<unsigned char> whole = Stamped(1, 3, 2023, 1, 2, 3, 4, 12);
+    EXPECT_FALSE(ReadFrameStamp(whole.data(), 11).has_value()) << "eleven bytes cannot hold a stamp";
 }
 
 } // namespace

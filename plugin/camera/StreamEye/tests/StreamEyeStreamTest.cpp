@@ -162,16 +162,25 @@ TEST(StreamEyeCamera, FramesAreDeliveredAtMostAtTheMaximumRate)
 TEST(StreamEyeCamera, PictureSizeChangeMidStreamIsFollowed)
 {
     camtest::RtspSource source;
-    MyCamera cam;
+    // The camera's clock moves only by one frame interval per frame taken: neither the rate
+    // gate nor the stall limit depends on how fast this machine runs, so a second connection
+    // can only come from the size change itself.
+    camtest::FastClock clock(false);
+    MyCamera cam(clock);
     cam.SetSettings(Answer(source.url(), "u", "p", 30));
+    auto take = [&] {
+        if (!Published(cam)) return Frame();
+        clock.Advance(1000 / 30 + 1);
+        return Grab(cam);
+    };
     cam.Start(nullptr);
     Frame f;
-    ASSERT_TRUE(WaitFor([&] { return (f = Grab(cam)).data != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return (f = take()).data != nullptr; }));
     EXPECT_EQ(f.width, 160);
     ASSERT_TRUE(source.configured());
     source.SetSize(320, 240);
     ASSERT_TRUE(WaitFor([&] {
-        f = Grab(cam);
+        f = take();
         if (f.data) {
             // Every delivered frame is whole: its last byte lies inside its buffer.
             volatile unsigned char last = f.data[f.width * 3 * f.height - 1];

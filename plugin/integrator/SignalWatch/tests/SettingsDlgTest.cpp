@@ -19,16 +19,14 @@
 #include <wx/testing.h>
 #include <wx/timer.h>
 
+#include "DialogTestSupport.h"
 #include "FakeControl.h"
-#include "MessageIds.h"
 #include "MyIntegrator.h"
-#include "PinStateRequest.h"
 #include "SettingsDlg.h"
 #include "SignalTestSupport.h"
 #include "StoreTestSupport.h"
 #include "TaggedText.h"
 #include "ViewFrame.h"
-#include "platform/ProcessRunner.h"
 
 namespace fs = std::filesystem;
 using namespace signalwatch;
@@ -53,72 +51,6 @@ const char* kProject =
     "<USETEMPL>1<\\USETEMPL>\n<\\NEWLANE>\n"
     "<NEWLANE>\n<LANENAME>Corsia 2<\\LANENAME>\n<LANECAMNAME>Sud<\\LANECAMNAME>\n<\\NEWLANE>\n"
     "<\\PROJECT_LANES>\n";
-
-// The integrators pane in place: it answers every pin-state request with the pins of both
-// fake boards, which read the scripted pin values.
-class HostPane : public wxFrame {
-public:
-    HostPane() : wxFrame(nullptr, wxID_ANY, "Integrators")
-    {
-        Bind(DORV_EVT_MESSAGE, &HostPane::OnRequest, this, ID_PIN_STATE_REQUEST);
-    }
-    int requests = 0;
-
-private:
-    void OnRequest(wxThreadEvent& event)
-    {
-        ++requests;
-        wxString text;
-        for (const char* board : {"Lights", "Gate"}) {
-            OpenTag(text, "BOARD");
-            AddTag(text, "NAME", board);
-            for (int pin = 0; pin < 4; ++pin) {
-                OpenTag(text, "PIN");
-                AddIntTag(text, "ID", pin);
-                AddIntTag(text, "VALUE", FakeScript::BoardPin(pin));
-                CloseTag(text, "PIN");
-            }
-            CloseTag(text, "BOARD");
-        }
-        AnswerPinStateRequest(event, text);
-    }
-};
-
-SettingsDlg* OpenDialog()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<SettingsDlg*>(w)) return d;
-    return nullptr;
-}
-
-void Press(SettingsDlg* dlg, int id)
-{
-    wxCommandEvent ev(wxEVT_BUTTON, id);
-    ev.SetEventObject(dlg->FindWindow(id));
-    dlg->GetEventHandler()->ProcessEvent(ev);
-}
-
-wxButton* Button(SettingsDlg* dlg, int id) { return dynamic_cast<wxButton*>(dlg->FindWindow(id)); }
-
-void Mouse(wxWindow* w, wxEventType type, const wxPoint& p)
-{
-    wxMouseEvent ev(type);
-    ev.SetPosition(p);
-    ev.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(ev);
-}
-
-// A picture of the screen for a person to judge, when DORV_SCREENSHOT_DIR names a folder.
-void Screenshot(const std::string& name)
-{
-    const char* dir = std::getenv("DORV_SCREENSHOT_DIR");
-    const char* display = std::getenv("DISPLAY");
-    if (!dir || !display) return;
-    wxTheApp->Yield(true);
-    RunProcess({"/usr/bin/ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-i", display, "-frames:v", "1",
-                std::string(dir) + "/" + name + ".png"},
-               20000);
-}
 
 class SignalWatchDialog : public ::testing::Test {
 protected:
@@ -160,31 +92,11 @@ protected:
 
     TransitTracker& tracker() { return integrator.Tracker(); }
 
-    // Opens the dialog as the host does and plays the steps while it is modal; each step
-    // returns true when it is done. A run that does not finish in a minute is ended.
+    // Opens the dialog as the host does and plays the steps while it is modal.
     int Run(std::vector<std::function<bool(SettingsDlg*)>> steps, const char* project = kProject)
     {
-        size_t next = 0;
-        const wxLongLong deadline = wxGetLocalTimeMillis() + 60000;
-        wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            SettingsDlg* dlg = OpenDialog();
-            if (!dlg || !dlg->IsModal()) return;
-            if (wxGetLocalTimeMillis() > deadline) {
-                ADD_FAILURE() << "step " << next << " never finished";
-                timer.Stop();
-                dlg->CloseDevices();
-                dlg->EndModal(-1);
-                return;
-            }
-            if (next < steps.size() && steps[next](dlg)) ++next;
-            if (next == steps.size()) timer.Stop();
-        });
-        timer.Start(20);
-        const int result = integrator.ShowSettings(host, wxString::FromUTF8(project));
-        timer.Stop();
-        EXPECT_EQ(next, steps.size());
-        return result;
+        return RunModalSteps<SettingsDlg>(
+            OpenDialog, [&] { return integrator.ShowSettings(host, wxString::FromUTF8(project)); }, std::move(steps));
     }
 
     static bool SaveAndExit(SettingsDlg* dlg)

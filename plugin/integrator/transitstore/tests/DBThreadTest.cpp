@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "DBThread.h"
+#include "StoreForms.h"
 #include "StoreTestSupport.h"
 #include "TestDatabase.h"
 
@@ -333,3 +337,120 @@ TEST_F(DBThreadServer, LocalRetryDoesNotRepeatTheServerInsert)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the older (edge) store form
+
+namespace {
+
+TEST(EdgeStore, FourCharacterServerIsNotDefinedAndRowsAreShort)
+{
+    StoreFolder dir;
+    ManualClock clock;
+    TransitStoreSettings s = Local("abcd");
+    s.switches = EdgeStoreSwitches();
+    s.checkWhitelist = true;
+    DBThread store(s, dir.path(), clock);
+    ASSERT_TRUE(store.InsertLocalTransit(Transit("SEED"), 0, 0));
+    AddLocalListRow(dir.file(), "WOK1234", "2099-01-01 00:00:00", 0);
+    AddLocalListRow(dir.file(), "WEX1234", "2001-01-01 00:00:00", 0);
+    AddLocalListRow(dir.file(), "WDOT123", "2099-01-01 00.00.00", 0);   // the dotted form is not read here
+    const struct { const char* plate; int alarm; } cases[] = {
+        {"WOK1234", 0}, {"NOT1234", 1}, {"WEX1234", 2}, {"WDOT123", 2}};
+    ::testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        TransitRecord t = Transit(c.plate);
+        t.transitTime = wxDateTime(5, wxDateTime::Mar, 2024, 14, 7, 9, 0);
+        t.countryId = 380;
+        store.AddTransit(t);
+    }
+    store.RunCycle();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Add transit WOK1234 to the db queue\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Add transit NOT1234 to SQL database\nDatabase not defined\n"), std::string::npos) << err;
+    const std::vector<LocalRow> rows = LocalRows(dir.file());
+    ASSERT_EQ(rows.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i + 1].alarm, cases[i].alarm) << cases[i].plate;
+        EXPECT_EQ(rows[i + 1].syncro, 0);
+        EXPECT_EQ(rows[i + 1].idCountry, 0) << "no country in this form";
+        EXPECT_EQ(rows[i + 1].stamp, "2024-03-05 14.07.09");
+    }
+}
+
+} // namespace
+
+TEST_F(DBThreadServer, EdgeStoreWritesTheOlderColumnsAndLines)
+{
+    StoreFolder dir;
+    ManualClock clock;
+    TransitStoreSettings s = Server(TestEnv("DORV_TEST_DB_SERVER"));
+    s.switches = EdgeStoreSwitches();
+    s.checkWhitelist = true;
+    DBThread store(s, dir.path(), clock);
+    const std::string plate = Plate("ED");
+    TransitRecord t = Transit(plate);
+    t.direction = 1;
+    t.countryId = 380;
+    t.isoCountry = "I";
+    t.roiX = 5;
+    store.AddTransit(t);
+    store.AddImage(Image(plate, 1));
+    ::testing::internal::CaptureStderr();
+    store.RunCycle();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count("SELECT count(*) FROM Transits WHERE PlateOCR = ? AND Alarm = 1 AND TransitLane = 'GATE 1' "
+                    "AND IDCountry IS NULL AND ISOCountry IS NULL AND TransitDirection IS NULL AND XROI IS NULL",
+                    plate),
+              1);
+    EXPECT_EQ(Count("SELECT count(*) FROM Alarms WHERE Plate = ? AND Type = 1 AND Lane IS NULL AND IDLane IS NULL",
+                    plate),
+              1);
+    EXPECT_EQ(Count("SELECT count(*) FROM Platelist WHERE Plate = ?", plate), 0) << "no learning";
+    EXPECT_EQ(Count("SELECT count(*) FROM Images WHERE Plate = ?", plate), 1);
+    EXPECT_NE(err.find("DORVINTEGRATOR: add " + plate + " to database - Image:/img/" + plate +
+                       ".jpg - Alarm: 1 - CONNECTED:1\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Add image " + plate + " /img/" + plate + "-01.jpg "), std::string::npos) << err;
+    const std::vector<LocalRow> rows = LocalRows(dir.file());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].syncro, 1);
+    EXPECT_EQ(rows[0].direction, 1);
+}
+
+TEST_F(DBThreadServer, VegaStorePrintsItsLinesWithoutThePassword)
+{
+    StoreFolder dir;
+    ManualClock clock;
+    TransitStoreSettings s = Server(TestEnv("DORV_TEST_DB_SERVER"));
+    s.switches = VegaStoreSwitches();
+    const std::string plate = Plate("VS");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    {
+        DBThread store(s, dir.path(), clock);
+        store.Run();
+        store.AddTransit(Transit(plate));
+        store.AddTransit(Transit(plate));
+        while (store.QueuedTransits() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        store.Stop();
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const size_t cs = err.find("DBCONNATION STRING Driver={SQL Server};Server=");
+    ASSERT_NE(cs, std::string::npos) << err;
+    EXPECT_EQ(err.find("DBCONNATION STRING", cs + 1), std::string::npos) << "printed once";
+    EXPECT_NE(err.find(";Pwd=;\n"), std::string::npos) << err;
+    if (!s.password.empty()) {
+        EXPECT_EQ(err.find(std::string(s.password.utf8_str())), std::string::npos);
+    }
+    // The file is made when the thread starts: every insert prints the local line.
+    size_t locals = 0;
+    for (size_t at = err.find("SQLLITE INSERT A TRANSITO\n"); at != std::string::npos;
+         at = err.find("SQLLITE INSERT A TRANSITO\n", at + 1))
+        ++locals;
+    EXPECT_EQ(locals, 2u);
+    EXPECT_NE(out.find(std::string("QUERY:") + TransitWriter::InsertTransitStatement() + "\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(Count("SELECT count(*) FROM Transits WHERE PlateOCR = ?", plate), 2);
+}

@@ -184,11 +184,10 @@ TEST(PhaseGateSettings, DescribesItself)
     EXPECT_EQ("PhaseGate", t.GetType());
     EXPECT_EQ("Trigger from board pin for Traffic light", t.GetName());
     EXPECT_EQ("The trigger signal is connected to a pin of a board", t.GetDescription());
-    EXPECT_EQ(1, t.HasOwnSettingsDialog());
+    EXPECT_EQ(1, t.HasOwnSettingsDialog());   // the dialog itself: the trigger dialog suite
     const wxString before = t.GetSettings(0);
-    EXPECT_EQ(0, t.ShowSettings(nullptr, "<PROJECT_CAMERAS><\\PROJECT_CAMERAS>"));
-    EXPECT_EQ(before, t.GetSettings(0));
     EXPECT_EQ(0, t.Stop("T1", 3));
+    EXPECT_EQ(before, t.GetSettings(0));
 }
 
 }  // namespace

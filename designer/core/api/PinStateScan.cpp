@@ -2,8 +2,6 @@
 
 #include "TaggedText.h"
 
-namespace phasegate {
-
 namespace {
 void ScanPins(const wxString& board, int pin, const std::function<void(int)>& step)
 {
@@ -27,4 +25,10 @@ void ScanPinStates(const wxString& text, const PinWatch& watch, const std::funct
     });
 }
 
-}  // namespace phasegate
+PinLamps ReadPinLamps(const wxString& text, const PinWatch& watch)
+{
+    PinLamps lamps;
+    ScanPinStates(text, watch, [&](int v) { lamps.red = v; }, [&](int v) { lamps.yellow = v; });
+    lamps.green = lamps.red == 0 && lamps.yellow == 0 ? 1 : 0;
+    return lamps;
+}

@@ -1,0 +1,73 @@
+#include "CameraStreamRows.h"
+
+#include <algorithm>
+#include <wx/intl.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include "ItemLimits.h"
+#include "ItemRecords.h"
+
+namespace {
+std::int64_t IntRow(wxPropertyGrid* grid, const char* name, std::int64_t fallback)
+{
+    wxPGProperty* p = grid->GetPropertyByName(name);
+    if (!p) return fallback;
+    const wxVariant v = p->GetValue();
+    if (v.GetType() == "longlong") return v.GetLongLong().GetValue();
+    return v.GetLong();
+}
+
+std::int32_t ToInt32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+}
+
+void AppendStreamRows(wxPropertyGrid* grid, const StreamRowValues& v, const wxString& discoveryLabel)
+{
+    grid->Append(new wxPropertyCategory(_("Streaming"), "Streaming"));
+    grid->Append(new wxIntProperty(_("Port (-1 do not stream)"), "Port", v.port));
+    wxArrayString yesNo;
+    yesNo.Add(_("Yes"));
+    yesNo.Add(_("No"));
+    wxArrayInt yesNoValues;
+    yesNoValues.Add(1);
+    yesNoValues.Add(0);
+    grid->Append(new wxEnumProperty(discoveryLabel, "AUTODISC", yesNo, yesNoValues, v.autoDiscovery ? 1 : 0));
+    grid->Append(new wxIntProperty(_("FPS"), "STREAMFPS", v.fps));
+    grid->Append(new wxIntProperty(_("Bitrate (Kb/s)"), "BITRATE", v.bitrateKbps));
+    wxArrayString dims;
+    dims.Add(_("Full frame"));
+    dims.Add(_("Half"));
+    dims.Add(_("Quarter"));
+    wxArrayInt dimValues;
+    dimValues.Add(0);
+    dimValues.Add(1);
+    dimValues.Add(2);
+    const int dim = v.frameDim >= 0 && v.frameDim <= 2 ? v.frameDim : 0;
+    grid->Append(new wxEnumProperty(_("Frame Dimension"), "STREAMFRAMEDIM", dims, dimValues, dim));
+}
+
+StreamRowValues ReadStreamRows(wxPropertyGrid* grid)
+{
+    StreamRowValues v;
+    v.port = IntRow(grid, "Port", -1);
+    v.autoDiscovery = IntRow(grid, "AUTODISC", 0) ? 1 : 0;
+    v.fps = IntRow(grid, "STREAMFPS", 10);
+    v.bitrateKbps = IntRow(grid, "BITRATE", 1024);
+    v.frameDim = static_cast<int>(IntRow(grid, "STREAMFRAMEDIM", 0));
+    return v;
+}
+
+bool StreamPortTooLarge(const StreamRowValues& v) { return v.port > ItemLimits::kPortMax; }
+
+void StoreStreamValues(Camera& camera, const StreamRowValues& v)
+{
+    camera.AutoDiscovery = v.autoDiscovery;
+    camera.port = ToInt32(v.port);
+    camera.FrameDim = v.frameDim;
+    camera.FPS = ToInt32(v.fps);
+    camera.bitrate = ToInt32(v.bitrateKbps * 1000);
+    ClampCamera(camera);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The streaming rows the camera pane's new-camera grid and the streaming settings dialog
+// share: port, auto-discovery, frame rate, bit rate in Kb/s and frame dimension.
+#include <cstdint>
+#include <wx/string.h>
+
+class wxPropertyGrid;
+struct Camera;
+
+struct StreamRowValues {
+    std::int64_t port = -1;
+    int autoDiscovery = 0;
+    std::int64_t fps = 10;
+    std::int64_t bitrateKbps = 1024;
+    int frameDim = 1;
+};
+
+// Appends the category "Streaming" and its five rows.
+void AppendStreamRows(wxPropertyGrid* grid, const StreamRowValues& values, const wxString& discoveryLabel);
+StreamRowValues ReadStreamRows(wxPropertyGrid* grid);
+// A port above 65535 cannot be served.
+bool StreamPortTooLarge(const StreamRowValues& values);
+// Writes the values into the record: bit rate in bits per second; values a loaded file could
+// not hold either (a rate or bit rate out of range) are brought into range.
+void StoreStreamValues(Camera& camera, const StreamRowValues& values);

@@ -1,0 +1,5 @@
+#include <new>
+
+#include "MyIntegrator.h"
+
+DORV_PLUGIN_EXPORT IntegratorPlugin* CreateIntegratorPlugin() { return new (std::nothrow) vegafeed::MyIntegrator(); }
