@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PictureFit.h"
+
 namespace signalwatch {
 
 namespace {
@@ -22,23 +24,15 @@ cv::Point Along(const cv::Point& from, double length, double angle)
 
 PreviewFit FitPreview(int w, int h, int iw, int ih)
 {
+    const PictureRect r = FitPicture(w, h, iw, ih);
     PreviewFit f;
-    const double r = h != 0 ? static_cast<double>(w) / h : 1.0;
-    const double q = ih != 0 ? static_cast<double>(iw) / ih : 1.0;
-    if (r <= q) {
-        f.width = w;
-        f.height = static_cast<int>(w / q);
-        f.snapshotWidth = w / 3;
-        f.snapshotHeight = static_cast<int>(w / (3 * q));
-    } else {
-        f.width = static_cast<int>(h * q);
-        f.height = h;
-        f.snapshotWidth = static_cast<int>(h * q / 3);
-        f.snapshotHeight = h / 3;
-    }
+    f.left = r.left;
+    f.top = r.top;
+    f.width = r.width;
+    f.height = r.height;
     f.scale = f.width > 0 ? static_cast<float>(iw) / static_cast<float>(f.width) : 1.0f;
-    f.left = (w - f.width) / 2;
-    f.top = (h - f.height) / 2;
+    f.snapshotWidth = f.width / 3;
+    f.snapshotHeight = f.height / 3;
     return f;
 }
 

@@ -7,8 +7,8 @@
 
 #include "LPRPlugin.h"
 #include "MessageIds.h"
-#include "PinLamps.h"
 #include "PinStateRequest.h"
+#include "PinStateScan.h"
 #include "SettingsLayout.h"
 #include "TransitTracker.h"
 #include "ViewFrame.h"
@@ -279,7 +279,12 @@ void SettingsDlg::OnPreviewUpdate(wxThreadEvent&)
 void SettingsDlg::OnPinStates(wxThreadEvent& event)
 {
     const SignalSettings& s = tracker->settings;
-    const Lamps l = LampsFromPinText(event.GetString(), s.redBoard, s.redPin, s.yellowBoard, s.yellowPin);
+    PinWatch watch;
+    watch.redBoard = s.redBoard;
+    watch.redPin = s.redPin;
+    watch.yellowBoard = s.yellowBoard;
+    watch.yellowPin = s.yellowPin;
+    const PinLamps l = ReadPinLamps(event.GetString(), watch);
     preview->SetLights(l.red, l.yellow, l.green);
 }
 

@@ -6,7 +6,6 @@
 #include <ostream>
 
 #include "LaneImage.h"
-#include "PinLamps.h"
 #include "PreviewDrawing.h"
 #include "PreviewGeometry.h"
 #include "TransitTracker.h"
@@ -77,10 +76,10 @@ TEST(PreviewFit, ScalesToTheNarrowerSideAndCentres)
     EXPECT_EQ(f.snapshotWidth, 106);
     EXPECT_EQ(f.snapshotHeight, 80);
 
-    // A zero client height counts as a ratio of 1, a zero image height too.
+    // A window without height shows nothing; an image without height counts as square.
     f = FitPreview(200, 0, 640, 480);
-    EXPECT_EQ(f.width, 200);
-    EXPECT_EQ(f.height, 150);
+    EXPECT_EQ(f.width, 0);
+    EXPECT_EQ(f.height, 0);
     f = FitPreview(200, 100, 640, 0);
     EXPECT_EQ(f.width, 100);
     EXPECT_EQ(f.height, 100);
@@ -169,52 +168,6 @@ TEST(LineMarks, AShortLineStillGetsFortyPixelGuidesAndTicksOfAQuarterOrEighth)
     ASSERT_TRUE(SideTick(s, far, 1, 8, tick));   // side 1 of a downward line lies to its left
     EXPECT_EQ(tick.a, cv::Point(100, 200));
     EXPECT_EQ(tick.b, cv::Point(75, 200));
-}
-
-struct LampCase {
-    const char* name;
-    const char* text;
-    int red, yellow, green;
-};
-
-void PrintTo(const LampCase& c, std::ostream* os) { *os << c.name; }
-
-class PinLamps : public ::testing::TestWithParam<LampCase> {};
-
-// Red is pin 2 of "IO A", yellow pin 1 of "IO B".
-TEST_P(PinLamps, ShowTheConfiguredPins)
-{
-    const LampCase& c = GetParam();
-    const Lamps l = LampsFromPinText(wxString::FromUTF8(c.text), "IO A", 2, "IO B", 1);
-    EXPECT_EQ(l.red, c.red);
-    EXPECT_EQ(l.yellow, c.yellow);
-    EXPECT_EQ(l.green, c.green);
-}
-
-#define PIN(id, v) "<PIN>\n<ID>" #id "<\\ID>\n<VALUE>" #v "<\\VALUE>\n<\\PIN>\n"
-INSTANTIATE_TEST_SUITE_P(Cases, PinLamps, ::testing::Values(
-    LampCase{"red lit", "<BOARD>\n<NAME>IO A<\\NAME>\n" PIN(1, 0) PIN(2, 1) "<\\BOARD>\n"
-                        "<BOARD>\n<NAME>IO B<\\NAME>\n" PIN(1, 0) PIN(2, 1) "<\\BOARD>\n", 1, 0, 0},
-    LampCase{"both off", "<BOARD>\n<NAME>IO A<\\NAME>\n" PIN(2, 0) "<\\BOARD>\n"
-                         "<BOARD>\n<NAME>IO B<\\NAME>\n" PIN(1, 0) "<\\BOARD>\n", 0, 0, 1},
-    LampCase{"yellow lit", "<BOARD>\n<NAME>IO B<\\NAME>\n" PIN(1, 1) "<\\BOARD>\n", 0, 1, 0},
-    LampCase{"no board", "", 0, 0, 1},
-    LampCase{"other boards", "<BOARD>\n<NAME>IO C<\\NAME>\n" PIN(2, 1) PIN(1, 1) "<\\BOARD>\n", 0, 0, 1},
-    LampCase{"nameless block", "<BOARD>\n" PIN(2, 1) "<\\BOARD>\n", 0, 0, 1},
-    LampCase{"last pin wins", "<BOARD>\n<NAME>IO A<\\NAME>\n" PIN(2, 1) PIN(2, 0) "<\\BOARD>\n"
-                              "<BOARD>\n<NAME>IO A<\\NAME>\n" PIN(2, 1) "<\\BOARD>\n", 1, 0, 0},
-    LampCase{"pin without value", "<BOARD>\n<NAME>IO A<\\NAME>\n<PIN><ID>2<\\ID><\\PIN>\n<\\BOARD>\n", 0, 0, 1},
-    LampCase{"name is exact", "<BOARD>\n<NAME>io a<\\NAME>\n" PIN(2, 1) "<\\BOARD>\n", 0, 0, 1}));
-#undef PIN
-
-TEST(PinLamps, OneBoardCarriesBothInputs)
-{
-    const Lamps l = LampsFromPinText("<BOARD><NAME>IO<\\NAME><PIN><ID>0<\\ID><VALUE>1<\\VALUE><\\PIN>"
-                                     "<PIN><ID>3<\\ID><VALUE>1<\\VALUE><\\PIN><\\BOARD>",
-                                     "IO", 0, "IO", 3);
-    EXPECT_EQ(l.red, 1);
-    EXPECT_EQ(l.yellow, 1);
-    EXPECT_EQ(l.green, 0);
 }
 
 cv::Vec3b At(const cv::Mat& m, int x, int y) { return m.at<cv::Vec3b>(y, x); }
