@@ -92,7 +92,7 @@ void GrabThread::Cycle(LPRPlugin* lpr)
     // A frame the camera returns again is processed again: the tracker only refreshes.
     cv::Mat picture;
     const bool taken = width > 0 && height > 0 && frame && frameNumber != -1 &&
-                       ConvertFrame(frame, width, height, bytesPerPixel, scratch, picture);
+                       ConvertFramePixels(frame, width, height, bytesPerPixel, scratch, picture);
     if (!taken) {
         camera->EndGrab();
         clock.SleepMs(10);
