@@ -1,5 +1,7 @@
 #include "SettingsDlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
@@ -68,6 +70,7 @@ SettingsDlg::SettingsDlg(wxWindow* parent, const wxString& projectText, TransitT
     lprChoice = new wxChoice(this, ID_LPR_CHOICE);
     for (size_t i = 0; i < lprLoader.GetCount(); ++i) lprChoice->Append(lprLoader.GetPrototype(i)->GetName());
     if (lprLoader.GetCount() > 0) lprChoice->SetSelection(0);
+    choiceHeight = std::max(laneChoice->GetBestSize().y, lprChoice->GetBestSize().y);
 
     startButton = new wxButton(this, ID_START_SAMPLING, "Start Sampling");
     stopButton = new wxButton(this, ID_STOP_SAMPLING, "Stop Sampling");
@@ -135,7 +138,7 @@ void SettingsDlg::CloseDevices()
 void SettingsDlg::DoLayout()
 {
     const wxSize c = GetClientSize();
-    const SettingsLayout l = LayOutSettings(c.x, c.y);
+    const SettingsLayout l = LayOutSettings(c.x, c.y, choiceHeight);
     // Children move here, never while painting: moving them from a paint loops on GTK.
     preview->SetSize(ToWx(l.preview));
     laneChoice->SetSize(ToWx(l.laneChoice));
@@ -153,7 +156,7 @@ void SettingsDlg::OnPaint(wxPaintEvent& event)
 {
     wxPaintDC dc(this);
     const wxSize c = GetClientSize();
-    const SettingsLayout l = LayOutSettings(c.x, c.y);
+    const SettingsLayout l = LayOutSettings(c.x, c.y, choiceHeight);
     dc.SetBrush(*wxBLACK_BRUSH);
     dc.SetPen(wxPen(wxColour(200, 200, 200), 1, wxPENSTYLE_SOLID));
     dc.DrawRectangle(ToWx(l.leftPanel));

@@ -65,6 +65,7 @@ public:
     const std::vector<LaneEntry>& Lanes() const { return lanes; }
     const std::vector<BoardEntry>& Boards() const { return boards; }
     bool AnyGrabThread() const;
+    int ChoiceHeight() const { return choiceHeight; }
 
     void ReadCameras(wxString projectText);
     void ReadLanes(wxString projectText);
@@ -116,6 +117,8 @@ private:
     // Enumerations whose setting matches none of their choices show no label and keep
     // that value, until the user picks one.
     std::map<wxString, int> unlisted;
+    // What the lane and reader choices need to show their text.
+    int choiceHeight = 20;
 
     wxDECLARE_EVENT_TABLE();
 };

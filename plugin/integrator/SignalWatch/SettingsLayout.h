@@ -1,6 +1,8 @@
 #pragma once
 // Where the settings dialog's children go, as a pure function of its client size: the
-// preview fills the left three quarters, the controls stack in the right quarter.
+// preview fills the left three quarters, the controls stack in the right quarter, 20 pixels
+// a row. The two choices may need more to show their text (GTK draws a choice taller than
+// 20 pixels): the rows below them move down by what they take more, the grid gets shorter.
 #include <opencv2/core.hpp>
 
 namespace signalwatch {
@@ -14,6 +16,6 @@ struct SettingsLayout {
     cv::Rect leftPanel, rightPanel;   // the two framed background areas
 };
 
-SettingsLayout LayOutSettings(int clientWidth, int clientHeight);
+SettingsLayout LayOutSettings(int clientWidth, int clientHeight, int choiceHeight = 20);
 
 }  // namespace signalwatch

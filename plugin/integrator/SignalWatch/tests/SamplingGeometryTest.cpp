@@ -8,6 +8,7 @@
 #include "LaneImage.h"
 #include "PreviewDrawing.h"
 #include "PreviewGeometry.h"
+#include "SettingsLayout.h"
 #include "TransitTracker.h"
 
 using namespace signalwatch;
@@ -249,3 +250,28 @@ TEST(PreviewDrawing, TheCrossingSnapshotShowsForOneSecond)
 }
 
 }  // namespace
+
+TEST(SettingsLayout, TwentyPixelRowsAndTallerChoicesPushTheRowsBelowThemDown)
+{
+    // 800 x 600: the preview in the left three quarters, the column from x 602, 198 wide.
+    SettingsLayout l = LayOutSettings(800, 600);
+    EXPECT_EQ(l.preview, cv::Rect(2, 2, 598, 598));
+    EXPECT_EQ(l.leftPanel, cv::Rect(0, 0, 600, 600));
+    EXPECT_EQ(l.rightPanel, cv::Rect(600, 0, 200, 600));
+    EXPECT_EQ(l.laneChoice, cv::Rect(602, 0, 198, 20));
+    EXPECT_EQ(l.lprChoice, cv::Rect(602, 22, 198, 20));
+    EXPECT_EQ(l.start, cv::Rect(602, 44, 198, 20));
+    EXPECT_EQ(l.pause, cv::Rect(602, 88, 198, 20));
+    EXPECT_EQ(l.grid, cv::Rect(602, 110, 198, 415));
+    EXPECT_EQ(l.update, cv::Rect(602, 532, 198, 20));
+    EXPECT_EQ(l.saveExit, cv::Rect(602, 576, 198, 20));
+    EXPECT_EQ(LayOutSettings(800, 600, 12).grid, l.grid);   // never lower than 20
+
+    // Choices 34 high: 28 pixels more for the two, taken from the grid.
+    l = LayOutSettings(800, 600, 34);
+    EXPECT_EQ(l.laneChoice, cv::Rect(602, 0, 198, 34));
+    EXPECT_EQ(l.lprChoice, cv::Rect(602, 36, 198, 34));
+    EXPECT_EQ(l.start, cv::Rect(602, 72, 198, 20));
+    EXPECT_EQ(l.grid, cv::Rect(602, 138, 198, 387));
+    EXPECT_EQ(l.update, cv::Rect(602, 532, 198, 20));
+}

@@ -4,6 +4,7 @@
 // program tree beside it; message boxes are answered through wx's modal dialog hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "FakeControl.h"
 #include "MyIntegrator.h"
 #include "SettingsDlg.h"
+#include "SettingsLayout.h"
 #include "SignalTestSupport.h"
 #include "StoreTestSupport.h"
 #include "TaggedText.h"
@@ -156,10 +158,14 @@ TEST_F(SignalWatchDialog, ReadsTheProjectAndSaveAndExitUntouchedKeepsEverySettin
             EXPECT_EQ(grid->GetPropertyValueAsString("REDPIN"), "IN2");
             EXPECT_EQ(grid->GetPropertyValueAsString("ALIVEPIN"), "OUT1");
             EXPECT_EQ(grid->GetPropertyValueAsString("TRDIR"), "OUTGOING");
-            // Laid out on size: preview left, controls in the right quarter.
+            // Laid out on size: preview left, controls in the right quarter, the choices as
+            // tall as their text needs.
             const wxSize c = dlg->GetClientSize();
             EXPECT_EQ(dlg->Preview()->GetRect(), wxRect(2, 2, c.x * 3 / 4 - 2, c.y - 2));
-            EXPECT_EQ(grid->GetRect(), wxRect(c.x * 3 / 4 + 2, 110, c.x / 4 - 2, c.y - 185));
+            EXPECT_GE(dlg->ChoiceHeight(), lanes->GetBestSize().y);
+            EXPECT_EQ(lanes->GetSize().y, std::max(20, dlg->ChoiceHeight()));
+            const cv::Rect g = LayOutSettings(c.x, c.y, dlg->ChoiceHeight()).grid;
+            EXPECT_EQ(grid->GetRect(), wxRect(g.x, g.y, g.width, g.height));
             EXPECT_EQ(dlg->FindWindow(SettingsDlg::ID_SAVE_EXIT)->GetPosition(), wxPoint(c.x * 3 / 4 + 2, c.y - 24));
             EXPECT_FALSE(dlg->HiddenViewer()->IsShown());
             return true;
