@@ -89,13 +89,14 @@ inline void Screenshot(const std::string& name)
 }
 
 // Plays steps on the modal dialog that find() returns, every 20 ms while show() runs; each
-// step returns true when it is done. A run that does not finish in a minute is ended.
+// step returns true when it is done. A run that does not finish in four minutes is ended (a
+// safety net only: the plate reader under ThreadSanitizer takes seconds a frame).
 template <class Dialog>
 int RunModalSteps(std::function<Dialog*()> find, std::function<int()> show,
                   std::vector<std::function<bool(Dialog*)>> steps)
 {
     size_t next = 0;
-    const wxLongLong deadline = wxGetLocalTimeMillis() + 60000;
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 240000;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         Dialog* dlg = find();
