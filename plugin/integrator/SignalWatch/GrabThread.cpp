@@ -8,7 +8,6 @@
 #include "FrameConversion.h"
 #include "LPRPlugin.h"
 #include "LaneImage.h"
-#include "MessageIds.h"
 #include "PluginLPRManager.h"
 #include "TransitTracker.h"
 
@@ -104,7 +103,7 @@ void GrabThread::Cycle(LPRPlugin* lpr)
         setup.tracker->SetPreview(crop.clone());
         if (lpr) Read(lpr, crop);
     }
-    setup.tracker->PostToTarget(ID_PREVIEW_UPDATE);
+    setup.tracker->AnnouncePreview();
     picture.release();
     camera->EndGrab();
     if (TickElapsed(started, clock.Tick()) < 20) clock.SleepMs(10);

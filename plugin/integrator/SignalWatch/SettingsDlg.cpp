@@ -275,6 +275,8 @@ void SettingsDlg::OnClose(wxCloseEvent&)
 
 void SettingsDlg::OnPreviewUpdate(wxThreadEvent&)
 {
+    // The paint shows the latest picture, whatever came after this message.
+    tracker->PreviewAnnounceHandled();
     preview->Refresh(false);
     PostPinStateRequest(GetParent(), this);
 }

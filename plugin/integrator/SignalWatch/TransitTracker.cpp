@@ -121,6 +121,8 @@ wxEvtHandler* TransitTracker::SetEventTarget(wxEvtHandler* target)
     std::lock_guard<std::mutex> lock(targetLock);
     wxEvtHandler* old = eventTarget;
     eventTarget = target;
+    // A message still queued to the old target is never taken by the new one.
+    previewAnnounced = false;
     return old;
 }
 
@@ -130,11 +132,19 @@ wxEvtHandler* TransitTracker::EventTarget() const
     return eventTarget;
 }
 
-void TransitTracker::PostToTarget(int id)
+void TransitTracker::AnnouncePreview()
 {
     // Queued under the lock, so that a target being replaced never gets one more.
     std::lock_guard<std::mutex> lock(targetLock);
-    PostDorvMessage(eventTarget, id, 0);
+    if (!eventTarget || previewAnnounced) return;
+    previewAnnounced = true;
+    PostDorvMessage(eventTarget, ID_PREVIEW_UPDATE, 0);
+}
+
+void TransitTracker::PreviewAnnounceHandled()
+{
+    std::lock_guard<std::mutex> lock(targetLock);
+    previewAnnounced = false;
 }
 
 void TransitTracker::DrawOnPreview(const cv::Rect& box)

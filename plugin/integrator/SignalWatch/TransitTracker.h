@@ -59,8 +59,12 @@ public:
     // message reaches the old target any more.
     wxEvtHandler* SetEventTarget(wxEvtHandler* target);
     wxEvtHandler* EventTarget() const;
-    // Queues a message with that id to the target, if there is one.
-    void PostToTarget(int id);
+    // Tells the target that a new preview picture is ready (ID_PREVIEW_UPDATE), unless the
+    // last such message is still waiting to be handled: a grab thread faster than the GUI
+    // thread then cannot flood its queue. The target calls PreviewAnnounceHandled() when it
+    // takes the message.
+    void AnnouncePreview();
+    void PreviewAnnounceHandled();
 
     // The latest lane crop of the settings dialog's sampling (the tracker keeps image as
     // given), and the copy of it taken at a decision (shown for a while by the preview).
@@ -94,6 +98,7 @@ private:
 
     mutable std::mutex targetLock;
     wxEvtHandler* eventTarget = nullptr;
+    bool previewAnnounced = false;   // under targetLock
 
     mutable std::mutex stopLock;
     StopLine stopLine;

@@ -40,7 +40,8 @@ public:
     std::atomic<std::uint32_t> now{100000};
 };
 
-// The dialog as the grab thread sees it: the preview messages it receives.
+// The dialog as the grab thread sees it: the preview messages it receives. The tests take
+// them for it (TransitTracker::PreviewAnnounceHandled) as the dialog's handler does.
 class PreviewSink : public wxEvtHandler {
 public:
     void QueueEvent(wxEvent* event) override
@@ -153,6 +154,7 @@ protected:
         const int before = sink.updates.load();
         camera.Deliver(200, 100, bpp, number);
         ASSERT_TRUE(WaitFor([&] { return sink.updates.load() > before; })) << "frame " << number;
+        tracker.PreviewAnnounceHandled();
     }
     // Hands out a frame the loop must skip, then one it takes, so that the skip is done.
     void Skipped(int number, int bpp)
@@ -258,6 +260,37 @@ TEST_F(GrabPipeline, APausedThreadTakesNoFrameAndStopsWithItsReaderStoppedAndFre
     EXPECT_EQ(FakeJournal::LiveObjects(), live - 1);
 }
 
+TEST_F(GrabPipeline, APreviewMessageNotYetTakenIsNotRepeated)
+{
+    // The GUI thread is busy: frames go on, one message waits for it.
+    Start("NO LPR");
+    Frame(1);
+    for (int number = 2; number < 6; ++number) {
+        camera.Deliver(200, 100, 3, number);
+        ASSERT_TRUE(WaitFor([&] { return !camera.Pending(); }));
+    }
+    thread->Stop();   // the last frame is wholly handled
+    EXPECT_EQ(sink.updates.load(), 2);
+
+    // Taken: the next picture is announced again; so it is for a new target.
+    thread->Run();
+    tracker.PreviewAnnounceHandled();
+    Frame(6);
+    EXPECT_EQ(sink.updates.load(), 3);
+    camera.Deliver(200, 100, 3, 7);
+    ASSERT_TRUE(WaitFor([&] { return !camera.Pending(); }));
+    thread->Stop();
+    PreviewSink next;
+    tracker.SetEventTarget(&next);
+    thread->Run();
+    camera.Deliver(200, 100, 3, 8);
+    const bool announced = WaitFor([&] { return next.updates.load() == 1; });
+    thread->Stop();
+    tracker.SetEventTarget(&sink);
+    EXPECT_TRUE(announced);
+    EXPECT_EQ(sink.updates.load(), 4);
+}
+
 TEST(GrabPipelineWithoutCamera, EndsAtOnce)
 {
     TransitTracker tracker;
@@ -287,7 +320,10 @@ protected:
     }
     void Announced(int count)
     {
-        ASSERT_TRUE(WaitFor([&] { return sink.updates.load() >= count; }));
+        ASSERT_TRUE(WaitFor([&] {
+            tracker.PreviewAnnounceHandled();
+            return sink.updates.load() >= count;
+        }));
     }
 
     ManualClock clock{100000};
