@@ -102,9 +102,11 @@ void DropItems()
     TheProject.Clear();
 }
 
-// One item of each kind, named after the kind with the prefix in front, on the fake plug-ins.
-void AddItemsOfEveryKind(const std::string& prefix)
+// The lists replaced by one item of each kind, named after the kind with the prefix in front,
+// on the fake plug-ins. The threads that read the lists are stopped first.
+void SetItemsOfEveryKind(const std::string& prefix)
 {
+    DropItems();
     const wxString p = wxString::FromUTF8(prefix);
     ASSERT_GT(TheProject.AddBoard(1, p + "Board", "FakeBoard", ""), 0);
     Camera camera;
@@ -341,7 +343,7 @@ TEST_F(ProjectCommandsTest, ImportFillsEachListFromTheChosenFolderAloneAndLeaves
 {
     NewProject("west");
     const std::string project = start.file("sites/west");
-    AddItemsOfEveryKind("Prj");
+    SetItemsOfEveryKind("Prj");
     commands.SaveProject();
     // The program folder holds record files too: none of them may come back either.
     for (const char* name : kRecordFiles) Put(start.file(name), Slurp(project + "/" + name));
@@ -364,8 +366,7 @@ TEST_F(ProjectCommandsTest, ImportFillsEachListFromTheChosenFolderAloneAndLeaves
         const std::string chosen = start.file("in" + std::to_string(n++));
         ASSERT_TRUE(MakeDirs(chosen));
         // The chosen project: other items under other names.
-        DropItems();
-        AddItemsOfEveryKind("Imp");
+        SetItemsOfEveryKind("Imp");
         const wxString to = wxString::FromUTF8(chosen);
         TheProject.SaveBoard(to);
         TheProject.SaveCamera(to);
@@ -377,8 +378,7 @@ TEST_F(ProjectCommandsTest, ImportFillsEachListFromTheChosenFolderAloneAndLeaves
         for (const std::string& name : c.missing) ASSERT_EQ(0, unlink((chosen + "/" + name).c_str()));
         const auto chosenBefore = FolderBytes(chosen);
         // The open project's own items, running.
-        DropItems();
-        AddItemsOfEveryKind("Prj");
+        SetItemsOfEveryKind("Prj");
         TheProject.StartLanes();
 
         prompts.Expect("message", "Import project, current cameras and ROI will be deleted, continue?", "yes");
@@ -405,7 +405,7 @@ TEST_F(ProjectCommandsTest, ExportWritesTheChosenFolderWhileEveryThreadSeesThePr
 {
     NewProject("north");
     const std::string project = start.file("sites/north");
-    AddItemsOfEveryKind("Prj");
+    SetItemsOfEveryKind("Prj");
     commands.SaveProject();
     TheProject.StartLanes();
     ASSERT_NE(nullptr, TheProject.lanes[0].lprThread);
