@@ -42,9 +42,8 @@ test-asan:
 
 # Cases left out of the ThreadSanitizer run, never suppressed (open; they pass in the other
 # builds): the transfer-thread case reports a wxMutex destroyed while the finished thread's
-# last lock is still seen; the integrator and post-processor pane cases add records while the
-# board thread reads the lists under another lock.
-TSAN_OPEN ?= ^(RuntimeLinkTest\.TheTransferThreadReportsItsModeToItsOwner|IntegratorPaneTest\.RenameCarriesLanesAndProcessorsAndHandsOnTheListSettings|ProcessorPaneTest\.AddBindsTheChosenIntegratorAndStartsWithTheSite)
+# last lock is still seen.
+TSAN_OPEN ?= ^(RuntimeLinkTest\.TheTransferThreadReportsItsModeToItsOwner)
 test-tsan:
 	@$(MAKE) --no-print-directory check BUILD=build-tsan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=thread -DDORV_BENCH=OFF $(CMAKE_FLAGS)" \
