@@ -94,6 +94,9 @@ DORV_FAKE_API void SetSettingsDescription(const std::string& kind, const std::st
 DORV_FAKE_API void SetOwnDialog(const std::string& kind, bool own, int showResult = 1);
 // Camera: every GetFrame call sleeps that long first (0: none).
 DORV_FAKE_API void SetCameraFrameDelay(int ms);
+// Camera: while last >= 0 the frame numbers stop at last (GetFrame gives frame last again, or
+// no frame before the first), so a test hands out frames one by one; -1: no limit.
+DORV_FAKE_API void SetCameraFrameLimit(int last);
 
 // Read by the fakes: a consistent copy taken under the script's lock.
 struct State;
@@ -123,6 +126,7 @@ struct FakeScript::State {
     std::map<std::string, std::string> descriptions;
     std::map<std::string, int> ownDialogs;     // kind -> ShowSettings result, while in own mode
     int camFrameDelayMs = 0;
+    int camFrameLimit = -1;
 };
 
 // The fakes' settings hooks: the scripted description of the kind (false when none), and
@@ -130,6 +134,9 @@ struct FakeScript::State {
 namespace FakeScript {
 DORV_FAKE_API bool ScriptedDescription(const std::string& kind, std::string& description);
 DORV_FAKE_API bool OwnDialog(const std::string& kind, int& showResult);
+// A script for "<kind>#<instance>" (e.g. "processor#2") is for that instance alone: the key
+// an instance's hooks use, that one when either setting has it, else the kind.
+DORV_FAKE_API std::string InstanceKind(const std::string& kind, int instance);
 }
 
 // Where the fakes are built: a program-like tree <dir>/plugin/<kind>/Fake<Kind>.so.
