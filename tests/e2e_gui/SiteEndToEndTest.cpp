@@ -2,6 +2,8 @@
 // camera pane (a real MJPEG peer that shows a plate), a lane added with "Add ROI", its polygon
 // drawn round the plate in the live view with the mouse, the project saved, closed and opened
 // again, and sampling started: the plate reaches the integrator and the lane's CSV log.
+// Removing the camera then takes its lane with it and the view falls back to "None".
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "FakeControl.h"
 #include "GestioneLane.h"
 #include "GuiTestSupport.h"
+#include "IntegratorDlg.h"
 #include "IntegratorPlugin.h"
 #include "LaneSettings.h"
 #include "MyFrame.h"
@@ -209,18 +212,19 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
     Click(cameras, CameraDlg::ID_ADD);
     ASSERT_EQ(1u, TheProject.cameras.GetCount());
 
-    // The integrator. Its pane is not built yet: the record is filed as the pane files it.
-    {
-        Integrator in;
-        in.id = TheProject.GetNextIntegratorId();
-        in.name = "Int1";
-        in.plugin = TheProject.integratorManager.CreaIntegratorPlugin("FakeIntegrator");
-        ASSERT_NE(nullptr, in.plugin);
-        in.settings = "<INTNAME>Int1<\\INTNAME>";
-        in.plugin->SetSettings(in.settings);
-        wxMutexLocker l(IntegratorsMutex);
-        TheProject.integrators.Add(in);
-    }
+    // The integrator, through the integrator pane and its generic settings dialog.
+    IntegratorDlg* integrators = frame->integratorDlg;
+    integrators->grid->SetPropertyValue("Name", "Int1");
+    integrators->grid->GetPropertyByName("Type")->SetValueFromString("Fake Integrator");
+    ASSERT_EQ("Fake Integrator", integrators->grid->GetPropertyByName("Type")->GetValueAsString());
+    prompts.Expect("modal", "Fake Integrator", "", [](wxDialog& d) {
+        static_cast<ParametriScheda&>(d).WriteAnswer();
+        return 1;
+    });
+    Click(integrators, IntegratorDlg::ID_ADD);
+    ASSERT_EQ(1u, TheProject.integrators.GetCount());
+    ASSERT_EQ("Int1", TheProject.integrators[0].name);
+    ASSERT_EQ("Int1", integrators->list->GetItemText(0, 0));
     StartSampling();
     if (HasFatalFailure()) return;
 
@@ -269,9 +273,11 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
         return view->editor.GetState() == PolygonEditor::State::Idle && view->IsShownOnScreen();
     }));
 
-    // The polygon round the plate, drawn with the mouse, closed on its first point.
+    // The polygon round the plate, drawn with the mouse, closed on its first point. It reaches
+    // further to the right than to the left: the reader misses this rendered plate when the
+    // plate's centre lies a few pixels right of the read window's centre.
     const int x1 = (kPlateInFrame.x - 30) * 1000 / kFrameW, y1 = (kPlateInFrame.y - 30) * 1000 / kFrameH;
-    const int x2 = (kPlateInFrame.br().x + 30) * 1000 / kFrameW, y2 = (kPlateInFrame.br().y + 30) * 1000 / kFrameH;
+    const int x2 = (kPlateInFrame.br().x + 78) * 1000 / kFrameW, y2 = (kPlateInFrame.br().y + 40) * 1000 / kFrameH;
     wxUIActionSimulator sim;
     for (ShapePoint p : ShapeList{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}}) {
         int wx = 0, wy = 0;
@@ -289,6 +295,21 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
     EXPECT_EQ(FormatShapeText(TheProject.lanes[0].shape),
               frame->gestioneLane->grid->GetPropertyByName("Shape")->GetValueAsString());
 
+    // The running lane crops the drawn polygon from the next picture on: the plate is read
+    // there (its box starts near the polygon's left edge, not at its place in the picture)
+    // before anything is saved.
+    const auto plateRead = [](int instance, int maxX) {
+        for (const FakeCall& c : FakeJournal::CallsOf("integrator", "ProcessResult")) {
+            int x = -1;
+            if (c.args.rfind(kPlate, 0) == 0 && (instance == 0 || c.instance == instance) &&
+                std::sscanf(c.args.c_str() + sizeof kPlate, "%d", &x) == 1 && x <= maxX)
+                return true;
+        }
+        return false;
+    };
+    const int plateInCrop = kPlateInFrame.x - drawn.x1 * kFrameW / 1000;
+    ASSERT_TRUE(Await([&] { return plateRead(0, plateInCrop + 10); })) << "the drawn lane never read the plate";
+
     // Saved, closed and opened again.
     Menu(ID_MENU_SAVE_PROJECT);
     peer.reset();
@@ -296,6 +317,10 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
     prompts.Expect("message", "Save Changes?", "no");
     Menu(ID_MENU_CLOSE_PROJECT);
     ASSERT_EQ(0u, TheProject.lanes.GetCount());
+    // The log lines of the reads before the save go: the ones checked below come after the reopen.
+    const fs::path logs = fs::path(start.path()) / "LPR_Logs";
+    fs::remove_all(logs);
+    FakeJournal::Clear();
     prompts.Expect("file", "Load Existing Project", folder + "/harbour.dpj");
     Menu(ID_MENU_LOAD_PROJECT);
     ASSERT_EQ(1u, TheProject.lanes.GetCount());
@@ -303,23 +328,21 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
     EXPECT_EQ(drawn.y2, TheProject.lanes[0].Y2);
     ASSERT_EQ(1u, TheProject.cameras.GetCount());
 
-    // The integrator of the reopened project is the one the file gave; sampling reads the plate.
-    FakeJournal::Clear();
+    // The reopened project made its own integrator from the file: that instance gets the plate.
+    ASSERT_EQ(1u, TheProject.integrators.GetCount());
+    EXPECT_EQ("Int1", TheProject.integrators[0].name);
+    const std::vector<FakeCall> started = FakeJournal::CallsOf("integrator", "Start");
+    ASSERT_EQ(1u, started.size());
+    const int reloaded = started[0].instance;
     ServeCamera();
     if (HasFatalFailure()) return;
     StartSampling();
     if (HasFatalFailure()) return;
-    const auto plateRead = [] {
-        for (const FakeCall& c : FakeJournal::CallsOf("integrator", "ProcessResult"))
-            if (c.args.rfind(kPlate, 0) == 0) return true;
-        return false;
-    };
-    ASSERT_TRUE(Await(plateRead)) << "the integrator never got the plate";
+    ASSERT_TRUE(Await([&] { return plateRead(reloaded, plateInCrop + 10); })) << "the integrator never got the plate";
 
     TheProject.StopCameras();
     TheProject.StopLanes();
     bool logged = false;
-    const fs::path logs = fs::path(start.path()) / "LPR_Logs";
     ASSERT_TRUE(fs::is_directory(logs));
     for (const fs::directory_entry& e : fs::directory_iterator(logs)) {
         if (e.path().filename().string().rfind("Berth_", 0) != 0) continue;
@@ -328,4 +351,14 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
         while (std::getline(in, line)) logged |= line.find(kPlate) != std::string::npos;
     }
     EXPECT_TRUE(logged) << "no line of the lane's CSV log holds the plate";
+
+    // Removing the camera takes its lane with it; the view shows "None".
+    SelectRow(frame->cameraDlg->list, CameraDlg::ID_LIST, 0);
+    prompts.Expect("message", "Remove Camera?\nIts lanes are removed too: Berth", "yes");
+    Click(frame->cameraDlg, CameraDlg::ID_REMOVE);
+    EXPECT_EQ(0u, TheProject.cameras.GetCount());
+    EXPECT_EQ(0u, TheProject.lanes.GetCount());
+    EXPECT_EQ(0, frame->gestioneLane->list->GetItemCount());
+    EXPECT_EQ("None", view->combo->GetValue());
+    EXPECT_EQ(wxNOT_FOUND, view->combo->FindString("Quay"));
 }
