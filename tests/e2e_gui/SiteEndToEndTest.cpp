@@ -233,7 +233,8 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
         auto& dlg = static_cast<AddLaneDlg&>(d);
         dlg.grid->SetPropertyValue("ROI Name", "Berth");
         wxPGProperty* lpr = dlg.grid->GetPropertyByName("LPR Type");
-        EXPECT_TRUE(lpr->SetValueFromString("PlateReaderMT"));
+        lpr->SetValueFromString("PlateReaderMT");   // false when it is chosen already
+        EXPECT_EQ("PlateReaderMT", lpr->GetValueAsString());
         dlg.grid->SetPropertyValue("BufferLen", 4L);
         dlg.grid->SetPropertyValue("MinCar", 15L);
         dlg.grid->SetPropertyValue("MaxCar", 60L);
