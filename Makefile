@@ -41,9 +41,8 @@ test-asan:
 	  CMAKE_FLAGS="-DDORV_SANITIZE=address,undefined -DDORV_BENCH=OFF $(CMAKE_FLAGS)"
 
 # Cases left out of the ThreadSanitizer run, never suppressed (open; they pass in the other
-# builds): the integrator and post-processor pane cases add records while the board thread
-# reads the lists under another lock.
-TSAN_OPEN ?= ^(IntegratorPaneTest\.RenameCarriesLanesAndProcessorsAndHandsOnTheListSettings|ProcessorPaneTest\.AddBindsTheChosenIntegratorAndStartsWithTheSite)
+# builds): none now.
+TSAN_OPEN ?=
 test-tsan:
 	@$(MAKE) --no-print-directory check BUILD=build-tsan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=thread -DDORV_BENCH=OFF $(CMAKE_FLAGS)" \

@@ -112,6 +112,7 @@ protected:
         l.id = TheProject.GetNextLaneId();
         l.name = name;
         l.intname = integrator;
+        wxMutexLocker lock(LanesMutex);
         TheProject.lanes.Add(l);
     }
     void AddProcessorRecord(const char* name, const char* integrator)
@@ -120,6 +121,7 @@ protected:
         p.id = TheProject.GetNextPostProcessorId();
         p.name = name;
         p.refIntegrator = integrator;
+        wxMutexLocker lock(ProcessorsMutex);
         TheProject.processors.Add(p);
     }
     std::vector<std::string> Names()

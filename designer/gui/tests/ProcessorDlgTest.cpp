@@ -97,6 +97,7 @@ protected:
         p.refIntegrator = reference;
         p.plugin = TheProject.processorManager.CreaProcessorPlugin("FakeProcessor");
         EXPECT_NE(nullptr, p.plugin);
+        wxMutexLocker lock(ProcessorsMutex);
         TheProject.processors.Add(p);
         return TheProject.processors.Last();
     }
@@ -105,6 +106,7 @@ protected:
         Integrator n;
         n.name = name;
         n.id = id;
+        wxMutexLocker lock(IntegratorsMutex);
         TheProject.integrators.Add(n);
     }
     void ClearJournals()
