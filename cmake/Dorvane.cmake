@@ -119,8 +119,11 @@ endfunction()
 # ThreadSanitizer. NO_LEAK_CHECK: the suite loads plug-ins, whose prototypes live as long
 # as the process by design, so LeakSanitizer is off for it (and only for it).
 # FIXTURES_REQUIRED: a CTest fixture (e.g. an npm install) that must run before its cases.
+# OWN_DISPLAY: each case runs on a private Xvfb display (scripts/own-display.sh): for suites
+# that show windows, click, type or look through the window tree, which cases running at the
+# same time on one shared display would disturb.
 function(dorv_add_gtest name)
-  cmake_parse_arguments(A "NO_LEAK_CHECK" "TIMEOUT;RESOURCE_LOCK;FIXTURES_REQUIRED" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "NO_LEAK_CHECK;OWN_DISPLAY" "TIMEOUT;RESOURCE_LOCK;FIXTURES_REQUIRED" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   dorv_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -138,6 +141,7 @@ function(dorv_add_gtest name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set(run "")
   if(DORV_SANITIZE)
     # Instrumented code runs several times slower.
     math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3")
@@ -145,6 +149,11 @@ function(dorv_add_gtest name)
     if(A_NO_LEAK_CHECK)
       list(TRANSFORM run REPLACE "detect_leaks=1" "detect_leaks=0")
     endif()
+  endif()
+  if(A_OWN_DISPLAY)
+    list(PREPEND run ${CMAKE_SOURCE_DIR}/scripts/own-display.sh)
+  endif()
+  if(run)
     # CTest runs each case (and the listing of cases) through this prefix.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${run}")
   endif()

@@ -128,9 +128,14 @@ long WindowPid(::Display* dpy, Window w)
     return pid;
 }
 
+// Windows of other programs on the shared display may go while they are looked at: such
+// an error is no failure of this test.
+int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
+
 // The viewable top-level window of that process with that title, or None.
 Window FindWindow(::Display* dpy, pid_t pid, const char* title)
 {
+    XSetErrorHandler(IgnoreXErrors);
     Window root, parent, *children = nullptr;
     unsigned int n = 0;
     Window found = None;
