@@ -10,8 +10,10 @@
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include "FakeControl.h"
+#include "ItemLimits.h"
 #include "GuiTestSupport.h"
 #include "MessageIds.h"
 #include "NetVideoServices.h"
@@ -132,14 +134,61 @@ protected:
         EXPECT_EQ(0u, prompts.Pending()) << "questions the script expected were never asked";
     }
 
-    // The global locks a pane may take: none may still be held when a handler returns.
+    // The global locks a pane may take: none may still be held when a handler returns. The
+    // lanes and the board thread run again after a change and take them for moments, so
+    // each lock is tried for a while; one the handler kept stays taken.
     static void ExpectLocksFree()
     {
         for (wxMutex* m : {&LprOutputMutex, &LanesMutex, &IntegratorsMutex, &ProcessorsMutex, &BoardsMutex,
                            &ResultsMutex, &SelectionMutex, &LaneResultMutex, &TheProject.viewRingMutex}) {
-            EXPECT_EQ(wxMUTEX_NO_ERROR, m->TryLock());
-            m->Unlock();
+            wxMutexError taken = m->TryLock();
+            for (int i = 0; taken != wxMUTEX_NO_ERROR && i < 400; ++i) {
+                wxMilliSleep(5);
+                taken = m->TryLock();
+            }
+            EXPECT_EQ(wxMUTEX_NO_ERROR, taken);
+            if (taken == wxMUTEX_NO_ERROR) m->Unlock();
         }
+    }
+
+    // One item of every kind, each with a name no test gives its own items: the board and
+    // the trigger with their fake instances, the others as records only. Returns the names,
+    // which a new or renamed item of any kind may not take (their upper-case forms may).
+    static std::vector<wxString> AddItemOfEveryKind()
+    {
+        const std::int32_t id = 90;
+        TheProject.AddBoard(id, "HeldBoard", "FakeBoard", wxString());
+        TheProject.AddTrigger(id, "HeldTrigger", "FakeTrigger", wxString());
+        Camera camera;
+        camera.name = "HeldCamera";
+        camera.id = id;
+        TheProject.cameras.Add(camera);
+        Lane lane;
+        lane.name = "HeldLane";
+        lane.id = id;
+        lane.lprlib = "FakeLPR";
+        lane.shape = ShapeFromBox(0, 0, 1000, 1000);
+        // In range, so that starting the lanes again warns about nothing.
+        ClampLanePipeline(lane);
+        {
+            wxMutexLocker l(LanesMutex);
+            TheProject.lanes.Add(lane);
+        }
+        Integrator integrator;
+        integrator.name = "HeldIntegrator";
+        integrator.id = id;
+        {
+            wxMutexLocker l(IntegratorsMutex);
+            TheProject.integrators.Add(integrator);
+        }
+        PostProcessor processor;
+        processor.name = "HeldProcessor";
+        processor.id = id;
+        {
+            wxMutexLocker l(ProcessorsMutex);
+            TheProject.processors.Add(processor);
+        }
+        return {"HeldBoard", "HeldTrigger", "HeldCamera", "HeldLane", "HeldIntegrator", "HeldProcessor"};
     }
 
     TestFolder folder;
