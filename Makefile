@@ -41,9 +41,8 @@ test-asan:
 	  CMAKE_FLAGS="-DDORV_SANITIZE=address,undefined -DDORV_BENCH=OFF $(CMAKE_FLAGS)"
 
 # Cases left out of the ThreadSanitizer run, never suppressed: under it the stalled-viewer case
-# sees the other viewer's pictures stop after a few dozen; the camera pane's real-peer case finds
-# three threads more after Stop than before the start (both open; they pass in the other builds).
-TSAN_OPEN ?= ^(RtspServer\.AStalledViewer|DialogTest\.AnMjpegCameraAddedInThePaneSamplesAndShowsLive)
+# sees the other viewer's pictures stop after a few dozen (open; it passes in the other builds).
+TSAN_OPEN ?= ^(RtspServer\.AStalledViewer)
 test-tsan:
 	@$(MAKE) --no-print-directory check BUILD=build-tsan \
 	  CMAKE_FLAGS="-DDORV_SANITIZE=thread -DDORV_BENCH=OFF $(CMAKE_FLAGS)" \

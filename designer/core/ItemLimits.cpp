@@ -37,6 +37,14 @@ bool ClampStream(std::int32_t& port, std::int32_t& fps, std::int32_t& frameDim, 
 
 }  // namespace
 
+bool ShapeFitsFrame(const ShapeList& shape, ShapeBox& box)
+{
+    using namespace ItemLimits;
+    if (!GetShapeBoundingBox(shape, box)) return false;
+    return box.x1 >= kPerMilleMin && box.y1 >= kPerMilleMin && box.x2 <= kPerMilleMax && box.y2 <= kPerMilleMax &&
+           box.x1 < box.x2 && box.y1 < box.y2;
+}
+
 bool ClampLanePipeline(Lane& lane)
 {
     using namespace ItemLimits;

@@ -36,6 +36,10 @@ constexpr std::int32_t kBitrateMax = 20000000;
 constexpr std::int32_t kMaxItemsPerFile = 1000;
 }
 
+// The polygon's bounding box lies inside the frame and covers an area (neither flat nor a
+// point); box receives it. False for no points.
+DORV_API bool ShapeFitsFrame(const ShapeList& shape, ShapeBox& box);
+
 // Brings every field of the lane into the ranges above; true when one changed.
 DORV_API bool ClampLane(Lane& lane);
 // Only what the lane pipeline works with: box, polygon, character heights, queue length.

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 #include <wx/intl.h>
+#include "ItemLimits.h"
 
 namespace {
 
-const std::int32_t kFrameMax = 1000;
+const std::int32_t kFrameMax = ItemLimits::kPerMilleMax;
 
 std::vector<std::string> Pieces(const std::string& text, char separator)
 {
@@ -37,17 +38,6 @@ bool ReadNumber(const std::string& piece, std::int32_t& value)
     long long v = std::strtoll(piece.c_str() + i, nullptr, 10);
     value = static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
     return true;
-}
-
-bool FitsFrame(const ShapeList& shape)
-{
-    if (shape.empty()) return false;
-    for (const ShapePoint& p : shape)
-        if (p.x < 0 || p.x > kFrameMax || p.y < 0 || p.y > kFrameMax) return false;
-    // A polygon whose points share one x or one y covers no area.
-    const bool flatX = std::all_of(shape.begin(), shape.end(), [&](const ShapePoint& p) { return p.x == shape[0].x; });
-    const bool flatY = std::all_of(shape.begin(), shape.end(), [&](const ShapePoint& p) { return p.y == shape[0].y; });
-    return !flatX && !flatY;
 }
 
 LaneCheck Refuse(LaneCheck check, const wxString& problem, bool messageBox = false)
@@ -101,6 +91,7 @@ LaneCheck CheckNewLane(const LaneForm& form, const wxString& nameProblem,
             if (lanes[i].port == form.port)
                 return Refuse(check, "Streaming port already assigned to another lane", true);
         if (form.fps < 1) return Refuse(check, "Unvalid Streaming Frame Rate", true);
+        if (form.port > ItemLimits::kPortMax) return Refuse(check, "Streaming port not valid", true);
     }
     // A queue shorter than two never hands a frame to the reader.
     if (form.bufferLen < 2) return Refuse(check, Warning("Invalid images buffer length"));
@@ -110,7 +101,7 @@ LaneCheck CheckNewLane(const LaneForm& form, const wxString& nameProblem,
     if (form.id < 0) return Refuse(check, Warning("ID not specified"));
     for (size_t i = 0; i < lanes.GetCount(); ++i)
         if (lanes[i].id == form.id) return Refuse(check, Warning("Id already exists"));
-    if (!FitsFrame(check.shape)) return Refuse(check, Warning("ROI not valid"));
+    if (!ShapeFitsFrame(check.shape, check.box)) return Refuse(check, Warning("ROI not valid"));
     if (form.minCar < 0 || form.maxCar < form.minCar || form.droix < 0 || form.droiy < 0)
         return Refuse(check, Warning("LPR Configuration not valid"));
     return check;
@@ -139,8 +130,10 @@ LaneCheck CheckLaneChange(const LaneForm& form, const wxString& nameProblem,
     }
     if (!ParseShapeText(form.shapeText, check.shape)) return Refuse(check, Warning("ROI shape not valid"));
     check.shapeRead = true;
-    if (!FitsFrame(check.shape)) return Refuse(check, Warning("ROI not valid"));
+    if (!ShapeFitsFrame(check.shape, check.box)) return Refuse(check, Warning("ROI not valid"));
     if (form.minCar < 10 || form.maxCar < form.minCar || form.droix < 0 || form.droiy < 0)
         return Refuse(check, Warning("LPR Configuration not valid"));
+    // Ports are not compared with the others here, but one that cannot be served is refused.
+    if (form.port > ItemLimits::kPortMax) return Refuse(check, Warning("Streaming port not valid"));
     return check;
 }

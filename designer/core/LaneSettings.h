@@ -21,7 +21,7 @@ struct LaneForm {
     std::int32_t id = 0;
     std::int32_t bufferLen = 5;
     wxString shapeText;
-    std::int32_t port = -1;
+    std::int64_t port = -1;      // as typed: a port above 65535 is refused
     std::int32_t fps = 10;
     std::int32_t minCar = 18;
     std::int32_t maxCar = 50;
@@ -34,6 +34,7 @@ struct LaneCheck {
     bool messageBox = false;   // shown in a message box (streaming checks), else a warning
     bool shapeRead = false;    // the shape text was read: shape holds it, to be written back
     ShapeList shape;
+    ShapeBox box;              // the shape's bounding box, once the frame check ran
 };
 
 // The add-lane checks in their order. nameProblem is the name rule's verdict on the name

@@ -41,6 +41,11 @@ public:
     std::int32_t accessTimeout = 0;       // hours
     wxMutex activityMutex;                // guards lastActivityTick
     wxString DefaultAccessPassword = DORV_DEFAULT_ACCESS_PASSWORD;   // designer setting
+    // The runtime on this machine (designer settings): its system service and program names.
+    wxString RuntimeService = "dorvane-runtime.service";
+    wxString RuntimeProgram = "dorvane-runtime";
+    wxString WatchdogProgram = "dorvwatchdog";
+    wxString WizardProgram = "dorvwizard";
 
     std::int32_t projectOpen = 0;
     wxWindow* mainFrame = nullptr;        // the main window, handed to plug-ins at their start

@@ -1,5 +1,6 @@
 // The access-lock parameters and their file "apar.dat" in the start-up folder.
 #include <sys/stat.h>
+#include <utility>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include "FileStore.h"
@@ -58,6 +59,10 @@ int Project::SetDefaultAccess()
 int Project::LoadDesignerSettings()
 {
     DefaultAccessPassword = DORV_DEFAULT_ACCESS_PASSWORD;
+    RuntimeService = "dorvane-runtime.service";
+    RuntimeProgram = "dorvane-runtime";
+    WatchdogProgram = "dorvwatchdog";
+    WizardProgram = "dorvwizard";
     const std::string path = JoinPath(ToUtf8(startFolder), kDesignerSettingsFile);
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
@@ -75,6 +80,16 @@ int Project::LoadDesignerSettings()
     const wxString password = wxString::FromUTF8(SettingValue(text, "DefaultAccessPassword"));
     if (!password.empty())
         DefaultAccessPassword = password;
+    // Each of these, when given and not empty, replaces the delivered name.
+    const std::pair<const char*, wxString*> names[] = {{"RuntimeService", &RuntimeService},
+                                                       {"RuntimeProgram", &RuntimeProgram},
+                                                       {"WatchdogProgram", &WatchdogProgram},
+                                                       {"WizardProgram", &WizardProgram}};
+    for (const auto& [key, field] : names) {
+        const wxString value = wxString::FromUTF8(SettingValue(text, key));
+        if (!value.empty())
+            *field = value;
+    }
     return 1;
 }
 

@@ -5,8 +5,11 @@
 #include "ItemLimits.h"
 #include "Project.h"
 #include "RecordCodec.h"
+#include "SettingsSecrets.h"
+#include "Utf8Text.h"
 #include "platform/Paths.h"
 #include "platform/SafeName.h"
+#include "platform/SecretBox.h"
 
 namespace {
 
@@ -73,6 +76,49 @@ int Load(const wxString& folder, const char* name, const char* warning, std::vec
     return 1;
 }
 
+// PASSWORD values of the settings are stored protected; false (warned) when one cannot be.
+template <class R>
+bool ProtectSecrets(std::vector<StoredRecord<R>>& stored, const SecretBox& box, const char* name)
+{
+    for (auto& item : stored) {
+        if (!ProtectSettingsPasswords(item.record.settings, box, item.record.settings)) {
+            wxLogWarning(_("Cannot save %s: the passwords of \"%s\" cannot be protected"), name, item.record.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Opens the PASSWORD values of loaded settings. A value this machine cannot open is left
+// empty with a warning; a file that still held one in the clear is written back with it
+// protected (every record as read, so items left out of this load stay in the file).
+template <class R, class Encode>
+void OpenSecrets(const wxString& folder, const char* name, std::vector<StoredRecord<R>>& loaded,
+                 const SecretBox& box, Encode encode)
+{
+    std::vector<StoredRecord<R>> rewrite = loaded;
+    bool clear = false, protectable = true;
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        OpenedSettings opened = OpenSettingsPasswords(loaded[i].record.settings, box);
+        if (opened.failed > 0)
+            wxLogWarning(_("\"%s\": a stored password cannot be read on this machine and was left empty"),
+                         loaded[i].record.name);
+        clear = clear || opened.plain > 0;
+        if (opened.plain > 0)
+            protectable = protectable && ProtectClearSettingsPasswords(loaded[i].record.settings, box,
+                                                                       rewrite[i].record.settings);
+        loaded[i].record.settings = opened.text;
+    }
+    if (!clear)
+        return;
+    wxString lossy;
+    const std::string bytes = encode(rewrite, &lossy);
+    if (!protectable || !lossy.empty() || !WriteFileAtomically(FilePath(folder, name), bytes, kPrivateMode))
+        wxLogWarning(_("Cannot protect the passwords stored in the clear in %s"), name);
+}
+
+SecretBox KeyBox(const wxString& startFolder) { return SecretBox(ToUtf8(startFolder)); }
+
 // Item names become file and stream names and travel inside tagged texts.
 bool NameIsUsable(const wxString& name, const char* kind)
 {
@@ -109,6 +155,8 @@ int Project::SaveBoard()
         wxMutexLocker lock(BoardsMutex);   // every board plug-in call is made under it
         stored = Stored(boards);
     }
+    if (!ProtectSecrets(stored, KeyBox(startFolder), "boards.dat"))
+        return -1;
     wxString lossy;
     const std::string bytes = EncodeBoards(stored, &lossy);
     return Save(projectFolder, "boards.dat", bytes, kPrivateMode, "Cannot save boards file", lossy);
@@ -116,29 +164,41 @@ int Project::SaveBoard()
 
 int Project::SaveTrigger()
 {
+    auto stored = Stored(triggers);
+    if (!ProtectSecrets(stored, KeyBox(startFolder), "triggers.dat"))
+        return -1;
     wxString lossy;
-    const std::string bytes = EncodeTriggers(Stored(triggers), &lossy);
+    const std::string bytes = EncodeTriggers(stored, &lossy);
     return Save(projectFolder, "triggers.dat", bytes, kPrivateMode, "Cannot save triggers file", lossy);
 }
 
 int Project::SaveCamera()
 {
+    auto stored = Stored(cameras);
+    if (!ProtectSecrets(stored, KeyBox(startFolder), "cameras.dat"))
+        return -1;
     wxString lossy;
-    const std::string bytes = EncodeCameras(Stored(cameras), &lossy);
+    const std::string bytes = EncodeCameras(stored, &lossy);
     return Save(projectFolder, "cameras.dat", bytes, kPrivateMode, "Cannot save cameras file", lossy);
 }
 
 int Project::SaveIntegrator()
 {
+    auto stored = Stored(integrators);
+    if (!ProtectSecrets(stored, KeyBox(startFolder), "integrators.dat"))
+        return -1;
     wxString lossy;
-    const std::string bytes = EncodeIntegrators(Stored(integrators), &lossy);
+    const std::string bytes = EncodeIntegrators(stored, &lossy);
     return Save(projectFolder, "integrators.dat", bytes, kPrivateMode, "Cannot save integrators file", lossy);
 }
 
 int Project::SaveProcessor()
 {
+    auto stored = Stored(processors);
+    if (!ProtectSecrets(stored, KeyBox(startFolder), "processors.dat"))
+        return -1;
     wxString lossy;
-    const std::string bytes = EncodeProcessors(Stored(processors), &lossy);
+    const std::string bytes = EncodeProcessors(stored, &lossy);
     return Save(projectFolder, "processors.dat", bytes, kPrivateMode, "Cannot save processors file", lossy);
 }
 
@@ -165,6 +225,7 @@ int Project::LoadBoard()
     int r = Load(projectFolder, "boards.dat", "Cannot load boards file", loaded, DecodeBoards);
     if (r <= 0)
         return -1;
+    OpenSecrets(projectFolder, "boards.dat", loaded, KeyBox(startFolder), EncodeBoards);
     for (const auto& item : loaded)
         if (NameIsUsable(item.record.name, "board"))
             AddBoard(item.record.id, item.record.name, item.type, item.record.settings);
@@ -177,6 +238,7 @@ int Project::LoadTrigger()
     int r = Load(projectFolder, "triggers.dat", "Cannot load triggers file", loaded, DecodeTriggers);
     if (r <= 0)
         return -1;
+    OpenSecrets(projectFolder, "triggers.dat", loaded, KeyBox(startFolder), EncodeTriggers);
     for (const auto& item : loaded)
         if (NameIsUsable(item.record.name, "trigger"))
             AddTrigger(item.record.id, item.record.name, item.type, item.record.settings);
@@ -189,6 +251,7 @@ int Project::LoadCamera()
     int r = Load(projectFolder, "cameras.dat", "Cannot load cameras file", loaded, DecodeCameras);
     if (r <= 0)
         return -1;
+    OpenSecrets(projectFolder, "cameras.dat", loaded, KeyBox(startFolder), EncodeCameras);
     for (auto& item : loaded) {
         if (!NameIsUsable(item.record.name, "camera"))
             continue;
@@ -212,6 +275,7 @@ int Project::LoadIntegrator()
     int r = Load(projectFolder, "integrators.dat", "Cannot load integrators file", loaded, DecodeIntegrators);
     if (r <= 0)
         return -1;
+    OpenSecrets(projectFolder, "integrators.dat", loaded, KeyBox(startFolder), EncodeIntegrators);
     for (auto& item : loaded) {
         if (!NameIsUsable(item.record.name, "integrator"))
             continue;
@@ -243,6 +307,7 @@ int Project::LoadProcessor()
     }
     if (r <= 0)
         return -1;
+    OpenSecrets(projectFolder, "processors.dat", loaded, KeyBox(startFolder), EncodeProcessors);
     for (auto& item : loaded) {
         if (!NameIsUsable(item.record.name, "post-processor"))
             continue;

@@ -5,19 +5,11 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "GridValues.h"
 #include "ItemLimits.h"
 #include "ItemRecords.h"
 
 namespace {
-std::int64_t IntRow(wxPropertyGrid* grid, const char* name, std::int64_t fallback)
-{
-    wxPGProperty* p = grid->GetPropertyByName(name);
-    if (!p) return fallback;
-    const wxVariant v = p->GetValue();
-    if (v.GetType() == "longlong") return v.GetLongLong().GetValue();
-    return v.GetLong();
-}
-
 std::int32_t ToInt32(std::int64_t v)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -52,11 +44,11 @@ void AppendStreamRows(wxPropertyGrid* grid, const StreamRowValues& v, const wxSt
 StreamRowValues ReadStreamRows(wxPropertyGrid* grid)
 {
     StreamRowValues v;
-    v.port = IntRow(grid, "Port", -1);
-    v.autoDiscovery = IntRow(grid, "AUTODISC", 0) ? 1 : 0;
-    v.fps = IntRow(grid, "STREAMFPS", 10);
-    v.bitrateKbps = IntRow(grid, "BITRATE", 1024);
-    v.frameDim = static_cast<int>(IntRow(grid, "STREAMFRAMEDIM", 0));
+    v.port = GridIntValue(grid, "Port", -1);
+    v.autoDiscovery = GridIntValue(grid, "AUTODISC", 0) ? 1 : 0;
+    v.fps = GridIntValue(grid, "STREAMFPS", 10);
+    v.bitrateKbps = GridIntValue(grid, "BITRATE", 1024);
+    v.frameDim = static_cast<int>(GridIntValue(grid, "STREAMFRAMEDIM", 0));
     return v;
 }
 

@@ -7,7 +7,9 @@
 #include "NetVideo.h"
 #include "Project.h"
 #include "StartMode.h"
+#include "StartOptions.h"
 #include "UiPrompts.h"
+#include "Utf8Text.h"
 #include "platform/Heap.h"
 #include "platform/Paths.h"
 #include "platform/Signals.h"
@@ -15,6 +17,18 @@
 
 DorvaneApp::DorvaneApp() = default;
 DorvaneApp::~DorvaneApp() = default;
+
+MyFrameServices DorvaneApp::Services()
+{
+    // The designer settings were read with the start folder.
+    shell.runtime.serviceUnit = ToUtf8(TheProject.RuntimeService);
+    shell.runtime.runtimeProgram = ToUtf8(TheProject.RuntimeProgram);
+    shell.runtime.watchdogProgram = ToUtf8(TheProject.WatchdogProgram);
+    shell.runtime.wizardProgram = ToUtf8(TheProject.WizardProgram);
+    MyFrameServices s;
+    s.hooks = &shell;
+    return s;
+}
 
 wxString DorvaneApp::StartFolder() { return wxString::FromUTF8(ProgramFolder()); }
 
@@ -43,6 +57,7 @@ bool DorvaneApp::OnInit()
     InstallPromptsLog();
     frame = new MyFrame(mode, Services());
     frame->Show(true);
+    ApplyStartOptions(*frame, shell.projects, StartOptionsFromArgs(args));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 
+#include "DesignerShell.h"
 #include "MyFrame.h"
 
 class NetVideo;
@@ -18,11 +19,12 @@ public:
 
 protected:
     // What the main window works with (the program's own unless a test build says else).
-    virtual MyFrameServices Services() { return MyFrameServices(); }
+    virtual MyFrameServices Services();
     // The folder of plug-ins, "apar.dat" and "layout.ini": the program's own.
     virtual wxString StartFolder();
 
 private:
     MyFrame* frame = nullptr;
     std::unique_ptr<NetVideo> netVideo;
+    DesignerShell shell;
 };

@@ -45,6 +45,7 @@ MyFrame::MyFrame(int mode, const MyFrameServices& services)
     TheProject.LoadAccessParameters();
     if (mode < 2 && !hooks_->StartupLogin(*this)) loginRefused = 1;
     if (loginRefused == 0) {
+        TheProject.TouchActivity();
         hooks_->EndRuntimeProcesses();
         hooks_->EndWizardProcess();
         if (hooks_->FindRuntimeService()) {

@@ -3,6 +3,7 @@
 
 #include "BoardDlg.h"
 #include "CameraDlg.h"
+#include "AddLaneDlg.h"
 #include "GestioneLane.h"
 #include "IntegratorDlg.h"
 #include "LaneLPRResult.h"
@@ -159,6 +160,8 @@ void MyFrame::OnTogglePane(wxCommandEvent& event)
 }
 
 void MyFrame::OnAddRoi(wxCommandEvent&) { hooks_->AddRoi(*this); }
+
+void ShellHooks::AddRoi(MyFrame& frame) { RunAddLaneDialog(&frame); }
 
 void MyFrame::OnMenuOpen(wxMenuEvent& event)
 {

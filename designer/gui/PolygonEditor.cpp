@@ -7,27 +7,18 @@ const int kMargin = 6;          // 3 pixels on each side
 const int kCloseDistance2 = 25; // within 5 pixels of the first point
 }
 
-bool FitPicture(int pw, int ph, int w, int h, FittedPicture& out)
+bool FitViewPicture(int pw, int ph, int w, int h, PictureRect& out)
 {
-    if (pw <= 0 || ph <= 0 || w - kMargin <= 0 || h - kMargin <= 0) return false;
-    const double r = static_cast<double>(pw) / ph;
-    const double a = static_cast<double>(w - kMargin) / (h - kMargin);
-    FittedPicture f;
-    if (r <= a) {
-        f.width = static_cast<int>(r * (h - kMargin));
-        f.height = h - kMargin;
-    } else {
-        f.width = w - kMargin;
-        f.height = static_cast<int>((w - kMargin) / r);
-    }
+    if (pw <= 0 || ph <= 0) return false;
+    PictureRect f = FitPicture(w - kMargin, h - kMargin, pw, ph);
     if (f.width <= 0 || f.height <= 0) return false;
-    f.x = (w - f.width) / 2;
-    f.y = (h - f.height) / 2;
+    f.left += kMargin / 2;
+    f.top += kMargin / 2;
     out = f;
     return true;
 }
 
-void PolygonEditor::SetArea(const FittedPicture& area)
+void PolygonEditor::SetArea(const PictureRect& area)
 {
     area_ = area;
     if (state_ == State::NoArea) state_ = State::Idle;
@@ -36,9 +27,9 @@ void PolygonEditor::SetArea(const FittedPicture& area)
 bool PolygonEditor::ToPerMille(int mx, int my, ShapePoint& p) const
 {
     if (area_.width <= 0 || area_.height <= 0) return false;
-    const long long x = static_cast<long long>(mx - area_.x) * 1000 / area_.width;
-    const long long y = static_cast<long long>(my - area_.y) * 1000 / area_.height;
-    if (mx < area_.x || my < area_.y || x > 1000 || y > 1000) return false;
+    const long long x = static_cast<long long>(mx - area_.left) * 1000 / area_.width;
+    const long long y = static_cast<long long>(my - area_.top) * 1000 / area_.height;
+    if (mx < area_.left || my < area_.top || x > 1000 || y > 1000) return false;
     p.x = static_cast<std::int32_t>(x);
     p.y = static_cast<std::int32_t>(y);
     return true;
@@ -46,8 +37,8 @@ bool PolygonEditor::ToPerMille(int mx, int my, ShapePoint& p) const
 
 void PolygonEditor::ToWindow(const ShapePoint& p, int& x, int& y) const
 {
-    x = static_cast<int>(static_cast<long long>(p.x) * area_.width / 1000 + area_.x);
-    y = static_cast<int>(static_cast<long long>(p.y) * area_.height / 1000 + area_.y);
+    x = static_cast<int>(static_cast<long long>(p.x) * area_.width / 1000 + area_.left);
+    y = static_cast<int>(static_cast<long long>(p.y) * area_.height / 1000 + area_.top);
 }
 
 PolygonEditor::Result PolygonEditor::LeftDown(int mx, int my)
@@ -94,8 +85,5 @@ bool PolygonEditor::Applicable(const ShapeList& points)
 {
     if (points.size() < 3) return false;
     ShapeBox b;
-    if (!GetShapeBoundingBox(points, b)) return false;
-    using namespace ItemLimits;
-    return b.x1 >= kPerMilleMin && b.y1 >= kPerMilleMin && b.x2 <= kPerMilleMax && b.y2 <= kPerMilleMax &&
-           b.x1 < b.x2 && b.y1 < b.y2;
+    return ShapeFitsFrame(points, b);
 }

@@ -3,14 +3,12 @@
 // area, and the drawing of a lane polygon with the mouse in per mille of that picture.
 #include <vector>
 #include "ItemRecords.h"
+#include "PictureFit.h"
 
-// A picture of pw x ph fitted, proportions kept, into a client area of w x h with a margin
-// of 3 pixels on every side, centred. False (nothing drawn) for an empty picture or a client
-// area without room inside the margins.
-struct FittedPicture {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-bool FitPicture(int pictureWidth, int pictureHeight, int clientWidth, int clientHeight, FittedPicture& out);
+// Where a picture of pw x ph is drawn in a client area of w x h: as large as it fits inside
+// a black frame of 3 pixels on every side, centred. False (nothing drawn) for an empty
+// picture or a client area without room inside the frame.
+bool FitViewPicture(int pictureWidth, int pictureHeight, int clientWidth, int clientHeight, PictureRect& out);
 
 class PolygonEditor {
 public:
@@ -20,10 +18,10 @@ public:
     State GetState() const { return state_; }
     // The points being drawn; the last one follows the mouse.
     const ShapeList& Points() const { return points_; }
-    const FittedPicture& Area() const { return area_; }
+    const PictureRect& Area() const { return area_; }
 
     // Where the picture was drawn last; the first drawn picture makes the editor idle.
-    void SetArea(const FittedPicture& area);
+    void SetArea(const PictureRect& area);
     // A window position in per mille of the picture; false outside 0..1000.
     bool ToPerMille(int mx, int my, ShapePoint& p) const;
     // A per-mille point in window pixels.
@@ -45,5 +43,5 @@ public:
 private:
     State state_ = State::NoArea;
     ShapeList points_;
-    FittedPicture area_;
+    PictureRect area_;
 };

@@ -2,7 +2,8 @@
 // What the main window calls of the shell's commands that are built apart from it: the
 // start-up login, the runtime service and process control, the project, access and template
 // commands, the runtime transfers and the access-lock timer. The defaults do nothing (no
-// login is asked, no service is found) until those commands are given to the main window.
+// login is asked, no service is found) until those commands are given to the main window;
+// "Add ROI" shows the add-lane dialog.
 #include <wx/string.h>
 
 class MyFrame;
@@ -31,6 +32,6 @@ public:
     virtual void RuntimeLinkResult(MyFrame&, int /*id*/, int /*mode*/) {}
     // The access-lock timer's tick.
     virtual void AccessTimer(MyFrame&) {}
-    // The add-lane dialog of "Add ROI".
-    virtual void AddRoi(MyFrame&) {}
+    // "Add ROI": the add-lane dialog.
+    virtual void AddRoi(MyFrame& frame);
 };

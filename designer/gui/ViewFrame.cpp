@@ -91,8 +91,8 @@ void ViewFrame::Render(wxDC& dc, int w, int h)
     dc.SetBrush(*wxBLACK_BRUSH);
     dc.SetPen(wxPen(*wxBLACK, 3));
     dc.DrawRectangle(0, 0, w, h);
-    FittedPicture f;
-    if (picture.empty() || picture.type() != CV_8UC3 || !FitPicture(picture.cols, picture.rows, w, h, f)) return;
+    PictureRect f;
+    if (picture.empty() || picture.type() != CV_8UC3 || !FitViewPicture(picture.cols, picture.rows, w, h, f)) return;
 
     cv::Mat scaled;
     cv::resize(picture, scaled, cv::Size(f.width, f.height), 0, 0, cv::INTER_AREA);
@@ -100,7 +100,7 @@ void ViewFrame::Render(wxDC& dc, int w, int h)
     for (int y = 0; y < f.height; ++y)
         std::memcpy(image.GetData() + static_cast<size_t>(y) * f.width * 3, scaled.ptr(y),
                     static_cast<size_t>(f.width) * 3);
-    dc.DrawBitmap(wxBitmap(image), f.x, f.y);
+    dc.DrawBitmap(wxBitmap(image), f.left, f.top);
     editor.SetArea(f);
 
     if (editor.GetState() == PolygonEditor::State::Drawing) {

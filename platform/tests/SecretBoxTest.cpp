@@ -31,7 +31,9 @@ TEST(SecretBoxTest, ValuesComeBackAsTheyWereAndNeverStandInTheStoredText)
         SCOPED_TRACE(plain.substr(0, 40));
         const std::string stored = Protected(box, plain);
         ASSERT_EQ(stored.rfind("ENC1:", 0), 0u);
-        if (plain.size() >= 8) EXPECT_EQ(stored.find(plain), std::string::npos);
+        if (plain.size() >= 8) {
+            EXPECT_EQ(stored.find(plain), std::string::npos);
+        }
         std::string back;
         EXPECT_EQ(box.Open(stored, back), SecretBox::Opened::Decrypted);
         EXPECT_EQ(back, plain);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "LaneSettings.h"
 
 namespace {
@@ -95,6 +97,7 @@ TEST_F(LaneChecks, NewLaneRefusalsComeInTheirOrder)
          "Streaming port already assigned to Gate", true, false},
         {"lane port", [](LaneForm& f) { f.port = 8600; }, "", "Streaming port already assigned to another lane", true, false},
         {"frame rate with a port", [](LaneForm& f) { f.port = 9000; f.fps = 0; }, "", "Unvalid Streaming Frame Rate", true, false},
+        {"port beyond 65535", [](LaneForm& f) { f.port = 65536; }, "", "Streaming port not valid", true, false},
         {"buffer of one", [](LaneForm& f) { f.bufferLen = 1; f.shapeText = "a"; }, "", "Invalid images buffer length", false, false},
         {"unreadable shape beats the name", [](LaneForm& f) { f.shapeText = "10,20,30; 100,100"; }, "ROI Name not specified",
          "ROI shape not valid", false, false},
@@ -144,6 +147,12 @@ TEST_F(LaneChecks, NewLaneAcceptsTheEdgesOfEachRule)
         EXPECT_TRUE(check.shapeRead);
         EXPECT_EQ(check.shape, c.shape);
     }
+    // The box the record takes comes with an accepted shape.
+    LaneForm f = NewLane();
+    f.shapeText = "700,100; 900,400; 120,950";
+    const LaneCheck check = CheckNewLane(f, "", cameras, lanes);
+    ASSERT_EQ(check.problem, "");
+    EXPECT_EQ((std::vector<int>{120, 100, 900, 950}), (std::vector<int>{check.box.x1, check.box.y1, check.box.x2, check.box.y2}));
 }
 
 TEST_F(LaneChecks, LaneChangeRefusalsComeInTheirOrder)
@@ -166,6 +175,7 @@ TEST_F(LaneChecks, LaneChangeRefusalsComeInTheirOrder)
         {"min height 5", [](LaneForm& f) { f.minCar = 5; }, "", "LPR Configuration not valid", true},
         {"max below min", [](LaneForm& f) { f.minCar = 20; f.maxCar = 19; }, "", "LPR Configuration not valid", true},
         {"negative delta", [](LaneForm& f) { f.droix = -1; }, "", "LPR Configuration not valid", true},
+        {"port beyond 65535", [](LaneForm& f) { f.port = 4294967296LL + 8554; }, "", "Streaming port not valid", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // pane through the generic dialog, sampled, and shown by the live view.
 #include <dirent.h>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <wx/combobox.h>
@@ -36,6 +37,10 @@ bool Near(const wxImage& img, int x, int y, int r, int g, int b, int tolerance)
 
 TEST_F(DialogTest, AnMjpegCameraAddedInThePaneSamplesAndShowsLive)
 {
+    // OpenCV's worker pool starts lazily and grows with the work it is given, at a pace of
+    // its own (under ThreadSanitizer well after the first picture): without it every thread
+    // counted below is the program's own.
+    cv::setNumThreads(0);
     const int port = camtest::FreePort();
     ASSERT_GT(port, 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
@@ -67,12 +72,6 @@ TEST_F(DialogTest, AnMjpegCameraAddedInThePaneSamplesAndShowsLive)
     ASSERT_NE(nullptr, cam.plugin);
     EXPECT_EQ("MJPEG", cam.plugin->GetType());
 
-    // OpenCV's worker pool lives for the whole process once a picture has been scaled: let
-    // it start before the threads are counted.
-    {
-        cv::Mat big(720, 1280, CV_8UC3, cv::Scalar(1, 2, 3)), small;
-        cv::resize(big, small, cv::Size(400, 300), 0, 0, cv::INTER_AREA);
-    }
     const int threadsBefore = ThreadCount();
     wxListEvent select(wxEVT_LIST_ITEM_SELECTED, CameraDlg::ID_LIST);
     select.m_itemIndex = 0;

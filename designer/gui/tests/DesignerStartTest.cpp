@@ -6,6 +6,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -254,6 +256,38 @@ protected:
         }
         return w;
     }
+    // The process's login window, or None when it ended or showed none within a minute.
+    Window WaitLogin(::Display* dpy, pid_t pid)
+    {
+        Window w = None;
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (w == None && Clock::now() < deadline && waitpid(pid, &status, WNOHANG) == 0) {
+            w = FindWindow(dpy, pid, "Please insert administrator access information");
+            if (w == None) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return w;
+    }
+    // Keys as the keyboard gives them: the user name, Tab, the password, Tab to "Confirm"
+    // and the space bar on it.
+    void LogIn(::Display* dpy, Window login, const std::string& user, const std::string& password)
+    {
+        XSetInputFocus(dpy, login, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto key = [&](KeySym sym) {
+            const KeyCode code = XKeysymToKeycode(dpy, sym);
+            XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+            XSync(dpy, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        };
+        for (char c : user) key(static_cast<KeySym>(c));
+        key(XK_Tab);
+        for (char c : password) key(static_cast<KeySym>(c));
+        key(XK_Tab);
+        key(XK_space);
+    }
     bool Exists(const std::string& name)
     {
         struct stat st;
@@ -355,6 +389,10 @@ TEST_F(DesignerProcess, TheProductProgramShowsItsWindowWithItsPluginsLoaded)
     ASSERT_GT(pid, 0);
     ::Display* dpy = XOpenDisplay(display.name().c_str());
     ASSERT_NE(dpy, nullptr);
+    // The login comes first: typed as a user would, with the delivered user and password.
+    const Window login = WaitLogin(dpy, pid);
+    ASSERT_NE(None, login) << "no login was asked";
+    LogIn(dpy, login, "admin", "tervakol");
     const Window w = WaitWindow(dpy, pid);
     XCloseDisplay(dpy);
     int status = 0;
@@ -365,4 +403,33 @@ TEST_F(DesignerProcess, TheProductProgramShowsItsWindowWithItsPluginsLoaded)
     // Its close asks "Exit?" in a real message box: this test ends it instead.
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+}
+
+TEST_F(DesignerProcess, TheProductProgramAsksTheLoginFirstAndEndsWhenTheWindowSystemClosesIt)
+{
+    // The product keeps its layout in its own folder: nothing may be written there.
+    const std::string layout = std::string(DORV_BIN_DIR) + "/layout.ini";
+    struct stat before{};
+    const bool hadLayout = stat(layout.c_str(), &before) == 0;
+    const pid_t pid = Start(std::string(DORV_BIN_DIR) + "/Dorvane-Designer", {"-dbg"}, "", "");
+    ASSERT_GT(pid, 0);
+    ::Display* dpy = XOpenDisplay(display.name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    const Window login = WaitLogin(dpy, pid);
+    int status = 0;
+    ASSERT_NE(None, login) << "no login was asked:\n" << ReadFile(dir + "/stdout");
+    EXPECT_EQ(None, FindWindow(dpy, pid, kTitle)) << "the main window waits for the login";
+    SendClose(dpy, login);
+    XCloseDisplay(dpy);
+    ASSERT_TRUE(WaitExit(pid, 60, status)) << "the designer did not end after its login was closed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    const std::string printed = ReadFile(dir + "/stdout");
+    EXPECT_NE(printed.find("Destroy"), std::string::npos) << printed;
+    // Nothing of the runtime was looked at or ended.
+    EXPECT_EQ(printed.find("servizio"), std::string::npos) << printed;
+    struct stat after{};
+    const bool hasLayout = stat(layout.c_str(), &after) == 0;
+    EXPECT_EQ(hadLayout, hasLayout);
+    if (hadLayout && hasLayout) EXPECT_EQ(before.st_mtime, after.st_mtime);
 }

@@ -90,9 +90,9 @@ TEST_F(ViewFrameTest, PictureFittedWithBlackMarginsAndTheLanePolygonOverIt)
     EXPECT_EQ(wxColour(0, 0, 0), Pixel(img, 250, 340));
     EXPECT_EQ(wxColour(200, 40, 60), Pixel(img, 400, 300));
     EXPECT_EQ(wxColour(200, 40, 60), Pixel(img, 4, 62));
-    const FittedPicture& f = view->editor.Area();
-    EXPECT_EQ(3, f.x);
-    EXPECT_EQ(61, f.y);
+    const PictureRect& f = view->editor.Area();
+    EXPECT_EQ(3, f.left);
+    EXPECT_EQ(61, f.top);
     EXPECT_EQ(494, f.width);
     EXPECT_EQ(277, f.height);
     EXPECT_EQ(PolygonEditor::State::Idle, view->editor.GetState());

@@ -3,7 +3,7 @@
 
 #include "PolygonEditor.h"
 
-TEST(FitPicture, ProportionsKeptInsideTheMargins)
+TEST(FitViewPicture, ProportionsKeptInsideTheMargins)
 {
     const struct {
         int pw, ph, w, h;
@@ -19,11 +19,11 @@ TEST(FitPicture, ProportionsKeptInsideTheMargins)
         {100, 0, 500, 400, false, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        FittedPicture f;
-        EXPECT_EQ(c.ok, FitPicture(c.pw, c.ph, c.w, c.h, f)) << c.pw << "x" << c.ph << " in " << c.w << "x" << c.h;
+        PictureRect f;
+        EXPECT_EQ(c.ok, FitViewPicture(c.pw, c.ph, c.w, c.h, f)) << c.pw << "x" << c.ph << " in " << c.w << "x" << c.h;
         if (!c.ok) continue;
-        EXPECT_EQ(c.x, f.x);
-        EXPECT_EQ(c.y, f.y);
+        EXPECT_EQ(c.x, f.left);
+        EXPECT_EQ(c.y, f.top);
         EXPECT_EQ(c.width, f.width);
         EXPECT_EQ(c.height, f.height);
     }
@@ -34,9 +34,9 @@ namespace {
 PolygonEditor Ready()
 {
     PolygonEditor e;
-    FittedPicture f;
-    f.x = 10;
-    f.y = 20;
+    PictureRect f;
+    f.left = 10;
+    f.top = 20;
     f.width = 1000;
     f.height = 500;
     e.SetArea(f);

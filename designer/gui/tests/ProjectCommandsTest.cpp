@@ -1,0 +1,297 @@
+// The project commands on a real main window: menus after each, the project folder on
+// disk, the settings dialog and a project received from a fake runtime on 127.0.0.1.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <wx/menu.h>
+
+#include "DesignerShell.h"
+#include "FrameFixture.h"
+#include "MessageIds.h"
+#include "NewPrjDialog.h"
+#include "ProjectCommands.h"
+#include "platform/Paths.h"
+
+namespace {
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Put(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The enabled state of the nine project commands and the four top menus, in one text.
+std::string MenuState(MyFrame* frame)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::string s;
+    for (int id : {ID_MENU_LOAD_PROJECT, ID_MENU_SAVE_PROJECT, ID_MENU_IMPORT_PROJECT, ID_MENU_EXPORT_PROJECT,
+                   ID_MENU_NEW_PROJECT, ID_MENU_CLOSE_PROJECT, ID_MENU_MODIFY_PROJECT, ID_MENU_DOWNLOAD_PROJECT,
+                   ID_MENU_UPLOAD_PROJECT})
+        s += bar->IsEnabled(id) ? '1' : '0';
+    s += ' ';
+    for (size_t i = 0; i < 4; ++i) s += bar->IsEnabledTop(i) ? '1' : '0';
+    return s;
+}
+
+// The settings dialog answered by filling its grid and pressing its confirm button.
+std::function<int(wxDialog&)> FillNew(const std::string& name, const std::string& folder,
+                                      const std::string& password = "pw")
+{
+    return [=](wxDialog& d) {
+        auto& dialog = dynamic_cast<NewPrjDialog&>(d);
+        dialog.grid->SetPropertyValue("Project Name", wxString::FromUTF8(name));
+        dialog.grid->SetPropertyValue("Project Folder", wxString::FromUTF8(folder));
+        dialog.grid->SetPropertyValue("Site Name", "Gate 3");
+        dialog.grid->SetPropertyValue("IP", "127.0.0.1");
+        dialog.grid->SetPropertyValue("Password", wxString::FromUTF8(password));
+        const int code = dialog.CreateProject();
+        return code == 1 ? 1 : 0;
+    };
+}
+}
+
+class ProjectCommandsTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        ASSERT_TRUE(MakeDirs(start.file("sites")));
+        Put(start.file("templates.xml"), "<DORVANE_TEMPLATES_FILE>\n<\\DORVANE_TEMPLATES_FILE>\n");
+        Put(start.file("countrycodes.txt"), "table\r\n");
+        Make();
+    }
+    void NewProject(const std::string& name)
+    {
+        prompts.Expect("modal", "New Project", "", FillNew(name, start.file("sites")));
+        commands.NewProject(*frame);
+    }
+    ProjectCommands commands;
+};
+
+TEST_F(ProjectCommandsTest, MenusAfterNewCloseLoadAndDownload)
+{
+    const std::string none = "100010010 1000";
+    EXPECT_EQ(MenuState(frame), none);
+
+    NewProject("north");
+    EXPECT_EQ(MenuState(frame), "011101110 1111") << "Download and Upload as they were";
+    EXPECT_EQ(TheProject.projectOpen, 1);
+    EXPECT_EQ(frame->GetTitle(), wxString(MyFrame::kBaseTitle) + " - north");
+    const std::string folder = start.file("sites/north");
+    EXPECT_EQ(Slurp(folder + "/templates.xml"), Slurp(start.file("templates.xml")));
+    EXPECT_EQ(Slurp(folder + "/countrycodes.txt"), "table\r\n");
+    const std::string file = Slurp(folder + "/north.dpj");
+    EXPECT_NE(file.find("<PLACENAME>Gate 3<\\PLACENAME>"), std::string::npos);
+    EXPECT_NE(file.find("<PLACEDBPASSWORD>ENC1:"), std::string::npos);
+    EXPECT_EQ(file.find(">pw<"), std::string::npos);
+
+    prompts.Expect("message", "Close Current Project?", "yes");
+    prompts.Expect("message", "Save Changes?", "no");
+    commands.CloseProject(*frame);
+    EXPECT_EQ(MenuState(frame), none);
+    EXPECT_EQ(TheProject.projectOpen, 0);
+
+    {
+        wxMutexLocker lock(TheProject.siteSettingsMutex);
+        TheProject.siteSettings.dbPassword = "other";
+    }
+    prompts.Expect("file", "Load Existing Project", folder + "/north.dpj");
+    commands.LoadProject(*frame);
+    EXPECT_EQ(MenuState(frame), "011101101 1111");
+    EXPECT_EQ(TheProject.projectName, "north");
+    {
+        wxMutexLocker lock(TheProject.siteSettingsMutex);
+        EXPECT_EQ(TheProject.siteSettings.dbPassword, "pw");
+        EXPECT_EQ(TheProject.useLocalDb, 1);
+    }
+
+    prompts.Expect("message", "Close Current Project?", "yes");
+    prompts.Expect("message", "Save Changes?", "no");
+    commands.CloseProject(*frame);
+    const std::string received = start.file("TempPrj");
+    ASSERT_TRUE(MakeDirs(received));
+    Put(received + "/default.dpj", "<PLACENAME>Remote<\\PLACENAME><PLACEDBPASSWORD>plain<\\PLACEDBPASSWORD>");
+    prompts.Expect("message", "Project correctly downloaded", "ok");
+    commands.OpenDownloaded(*frame, wxString::FromUTF8(received));
+    EXPECT_EQ(MenuState(frame), "011101101 1111");
+    EXPECT_EQ(frame->GetTitle(), wxString(MyFrame::kBaseTitle) + " - default");
+    // The received plain password is protected as the project opens.
+    const std::string rewritten = Slurp(received + "/default.dpj");
+    EXPECT_NE(rewritten.find("<VERSION>1<\\VERSION>"), std::string::npos);
+    EXPECT_EQ(rewritten.find("plain"), std::string::npos);
+}
+
+TEST_F(ProjectCommandsTest, NewIntoAnExistingFolderOpensNothing)
+{
+    ASSERT_TRUE(MakeDirs(start.file("sites/taken")));
+    Put(start.file("sites/taken/keep.txt"), "mine");
+    prompts.Expect("modal", "New Project", "", FillNew("taken", start.file("sites")));
+    prompts.Expect("message", "Cannot create destination directory", "ok");
+    commands.NewProject(*frame);
+    EXPECT_EQ(TheProject.projectOpen, 0);
+    EXPECT_EQ(MenuState(frame), "100010010 1000");
+    EXPECT_EQ(Slurp(start.file("sites/taken/keep.txt")), "mine");
+    EXPECT_FALSE(FileExists(start.file("sites/taken/taken.dpj")));
+}
+
+TEST_F(ProjectCommandsTest, TheSettingsDialogRefusesNamesAndTextsThatCouldNotBeStored)
+{
+    struct Case {
+        const char* name;
+        const char* site;
+        const char* message;
+    } cases[] = {
+        {"", "Gate", "Project name not specified"},
+        {"../up", "Gate", "The project name cannot be used as a file name"},
+        {"a/b", "Gate", "The project name cannot be used as a file name"},
+        {"ok", "<PLACEDBIP>evil", "The characters < and > cannot be used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewPrjDialog dialog(frame, wxDefaultPosition, wxSize(250, 400), 0);
+        dialog.grid->SetPropertyValue("Project Name", c.name);
+        dialog.grid->SetPropertyValue("Project Folder", wxString::FromUTF8(start.file("sites")));
+        dialog.grid->SetPropertyValue("Site Name", c.site);
+        prompts.Expect("message", c.message, "ok");
+        EXPECT_EQ(dialog.CreateProject(), -1);
+    }
+    // A missing folder answered No still confirms; New then fails below it.
+    NewPrjDialog dialog(frame, wxDefaultPosition, wxSize(250, 400), 0);
+    dialog.grid->SetPropertyValue("Project Name", "p");
+    dialog.grid->SetPropertyValue("Project Folder", wxString::FromUTF8(start.file("nowhere")));
+    dialog.grid->SetPropertyValue("ID", 0L);
+    dialog.grid->SetPropertyValue("SYNCROTIME", -4L);
+    dialog.grid->SetPropertyValue("WHITELIST", 1L);
+    prompts.Expect("message", "Destination directory does not exists, create it?", "no");
+    EXPECT_EQ(dialog.CreateProject(), 1);
+    wxMutexLocker lock(TheProject.siteSettingsMutex);
+    EXPECT_EQ(TheProject.siteSettings.placeId, 0);
+    EXPECT_EQ(TheProject.syncPeriod, -4);
+    EXPECT_TRUE(TheProject.whitelist);
+    EXPECT_EQ(TheProject.useLocalDb, 1);
+}
+
+TEST_F(ProjectCommandsTest, AnUnreadableProjectFileIsReportedAndNeverRewritten)
+{
+    const std::string folder = start.file("sites/latin");
+    ASSERT_TRUE(MakeDirs(folder));
+    const std::string bytes = "<PROJECT>\n<PLACENAME>Stra\xdf" "e<\\PLACENAME>\n<\\PROJECT>\n";
+    Put(folder + "/latin.dpj", bytes);
+    prompts.Expect("file", "Load Existing Project", folder + "/latin.dpj");
+    prompts.Expect("message", "Cannot load project settings", "ok");
+    commands.LoadProject(*frame);
+    EXPECT_EQ(Slurp(folder + "/latin.dpj"), bytes);
+    EXPECT_EQ(TheProject.projectOpen, 1);
+}
+
+TEST_F(ProjectCommandsTest, ExportAfterCancelAndImportWithARecordFileMissing)
+{
+    NewProject("east");
+    Lane lane;
+    lane.id = 1;
+    lane.name = "L1";
+    lane.lprlib = "FakeLPR";
+    lane.X2 = lane.Y2 = 1000;
+    lane.HMIN = 12;
+    lane.HMAX = 40;
+    lane.BufferLen = 5;
+    TheProject.lanes.Add(lane);
+    TheProject.StartLanes();
+    ASSERT_NE(nullptr, TheProject.lanes[0].lprThread);
+
+    prompts.Expect("folder", "Choose destination directory", "cancel");
+    commands.ExportProject(*frame);
+    EXPECT_NE(nullptr, TheProject.lanes[0].lprThread) << "the lanes run again after a cancelled export";
+
+    prompts.Expect("folder", "Choose destination directory", start.file("out"));
+    ASSERT_TRUE(MakeDirs(start.file("out")));
+    prompts.Expect("message", "Project exported to " + start.file("out") + "/project/", "ok");
+    commands.ExportProject(*frame);
+    EXPECT_NE(nullptr, TheProject.lanes[0].lprThread);
+    EXPECT_TRUE(FileExists(start.file("out/project/default.dpj")));
+    EXPECT_TRUE(FileExists(start.file("out/project/lanes.dat")));
+    EXPECT_TRUE(FileExists(start.file("out/project/templates.xml")));
+    EXPECT_EQ(TheProject.projectFolder, wxString::FromUTF8(start.file("sites/east/")));
+
+    // The exported folder without its lanes file: the import leaves the lane list empty, even
+    // though the program folder has one.
+    unlink(start.file("out/project/lanes.dat").c_str());
+    Put(start.file("lanes.dat"), Slurp(start.file("sites/east/lanes.dat")));
+    prompts.Expect("message", "Import project, current cameras and ROI will be deleted, continue?", "yes");
+    prompts.Expect("file", "Import Existing Project", start.file("out/project/default.dpj"));
+    EXPECT_EQ(commands.ImportProject(*frame), 0);
+    EXPECT_EQ(TheProject.lanes.GetCount(), 0u);
+    EXPECT_EQ(TheProject.projectName, "east");
+    EXPECT_EQ(TheProject.projectFolder, wxString::FromUTF8(start.file("sites/east/")));
+
+    prompts.Expect("message", "Import project, current cameras and ROI will be deleted, continue?", "yes");
+    prompts.Expect("file", "Import Existing Project", start.file("out/project/gone.dpj"));
+    prompts.Expect("message", "Project file does not exist", "ok");
+    EXPECT_EQ(commands.ImportProject(*frame), -1);
+}
+
+TEST_F(ProjectCommandsTest, DownloadFromAFakeRuntimeOpensTheReceivedProject)
+{
+    // A runtime on 127.0.0.1 that answers a download request with a package.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+    std::thread runtime([listener] {
+        const int fd = accept(listener, nullptr, nullptr);
+        char request[24];
+        size_t got = 0;
+        while (got < sizeof request) {
+            const ssize_t n = recv(fd, request + got, sizeof request - got, 0);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        const std::string package =
+            "<FILEPROJECT><PLACENAME>Far<\\PLACENAME><\\FILEPROJECT><FILEBOARDS><\\FILEBOARDS>"
+            "<FILECAMERAS><\\FILECAMERAS><FILEINTEGRATORS><\\FILEINTEGRATORS><FILELANES><\\FILELANES>"
+            "<FILEPROCESSORS><\\FILEPROCESSORS><FILETRIGGERS><\\FILETRIGGERS>";
+        send(fd, package.data(), package.size(), MSG_NOSIGNAL);
+        close(fd);
+    });
+    // A window whose shell is the program's own.
+    DesignerShell shell;
+    shell.runtimePort = ntohs(sa.sin_port);
+    frame->Destroy();
+    RunPending();
+    MyFrameServices services;
+    services.hooks = &shell;
+    services.clock = &clock;
+    services.endProcess = [this] { ended = true; };
+    frame = new MyFrame(2, services);
+    bool done = false;
+    prompts.onQuestion = [&](const ScriptedPrompts::Question& q) { done = q.text == "Project correctly downloaded"; };
+    prompts.Expect("message", "Project correctly downloaded", "ok");
+    shell.StartTransfer(*frame, kRuntimeDownload, "127.0.0.1");
+    for (int i = 0; i < 2000 && !done; ++i) {
+        RunPending();
+        wxMilliSleep(5);
+    }
+    runtime.join();
+    close(listener);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(TheProject.projectName, "default");
+    EXPECT_EQ(TheProject.projectOpen, 1);
+    wxMutexLocker lock(TheProject.siteSettingsMutex);
+    EXPECT_EQ(TheProject.siteSettings.placeName, "Far");
+}
