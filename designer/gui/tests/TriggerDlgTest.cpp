@@ -296,7 +296,13 @@ TEST_F(TriggerPaneTest, ModifyStopsBeforeTheNewSettingsAndARenameCarriesTheLanes
     lane.lprlib = "FakeLPR";
     lane.shape = ShapeFromBox(0, 0, 1000, 1000);
     ClampLanePipeline(lane);
-    TheProject.lanes.Add(lane);
+    // The lanes run again after the add: change their list only while they are stopped.
+    TheProject.StopLanes();
+    {
+        wxMutexLocker l(LanesMutex);
+        TheProject.lanes.Add(lane);
+    }
+    TheProject.StartLanes();
     pane->RefreshList();
     ASSERT_EQ((std::vector<std::string>{"HeldTrigger", "Gate"}), ListColumn(0));
 
