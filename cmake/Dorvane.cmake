@@ -23,7 +23,12 @@ if(DORV_SANITIZE)
     "ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
     "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-    "TSAN_OPTIONS=suppressions=${_supp}/tsan.supp:second_deadlock_stack=1:print_suppressions=0"
+    # Without suppress_equal_addresses=0, ThreadSanitizer keeps every address range of a
+    # suppressed report and scans that list under one lock at each new race: GStreamer's copies
+    # of live video (invisible to it, so each picture's bytes look racy) then grow the list
+    # picture by picture until a stream takes seconds per picture. Identical stacks are still
+    # reported once.
+    "TSAN_OPTIONS=suppressions=${_supp}/tsan.supp:second_deadlock_stack=1:print_suppressions=0:suppress_equal_addresses=0"
     # GLib's slice allocator hands out memory again without malloc and free, which the
     # sanitizers cannot follow; plain malloc lets them see every block's life.
     "G_SLICE=always-malloc")

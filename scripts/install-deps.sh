@@ -22,7 +22,7 @@ PKGS=(
   postgresql postgresql-client
   ffmpeg
   iproute2
-  xvfb xauth x11-utils libxtst-dev
+  xvfb xauth x11-utils libxtst-dev x11vnc
   clang libclang-rt-14-dev
 )
 

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Starts build/bin/Dorvane-Designer on the demo project (under Xvfb when there is no display).
+# Starts build/bin/Dorvane-Designer on the demo site: prepares the demo project, serves its camera
+# stream, opens the project and starts its camera, and stops the stream when the designer ends.
+# Without a display the designer runs under Xvfb, whose screen x11vnc serves on 127.0.0.1:5900.
+# Every plate the demo lane reads is printed here as the lane's log gains it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-$root/build}"
@@ -9,9 +12,78 @@ if [ ! -x "$prog" ]; then
   echo "The designer program is not part of this build yet; the plug-ins and libraries are in $build/bin."
   exit 0
 fi
-args=("$@"); args=("${args[@]:1}")
-if [ -z "${DISPLAY:-}" ]; then
-  echo "No display: starting the designer under Xvfb (close it with Ctrl-C)."
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$prog" "${args[@]}"
+project="${DORV_DEMO_DIR:-$build/demo}/demo/demo.dpj"
+logs="$build/bin/LPR_Logs"
+lane="DemoLane"
+
+if ! bash "$root/scripts/demo-site.sh" prepare "$build"; then
+  echo "The demo cannot run here: the designer is not started." >&2
+  exit 1
 fi
-exec "$prog" "${args[@]}"
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -- "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The stream server in a process group of its own, so that its ffmpeg goes with it.
+setsid bash "$root/scripts/demo-site.sh" serve "$build" &
+pids+=("-$!")
+
+# The lane's log of the day: each line added after the start is one read. A plate read again in
+# the frames that follow is printed once.
+watch_reads() {
+  local file last="" seen=0 n previous="" time plate height
+  while sleep 1; do
+    file="$logs/${lane}_$(date +%d_%m_%Y).csv"
+    if [ "$file" != "$last" ]; then
+      # Reads already there before the start are not shown; a new day's file is read whole.
+      if [ -z "$last" ] && [ -f "$file" ]; then seen=$(wc -l <"$file"); else seen=0; fi
+      last="$file"
+    fi
+    [ -f "$file" ] || continue
+    n=$(wc -l <"$file")
+    if [ "$n" -gt "$seen" ]; then
+      while IFS=';' read -r time plate height _; do
+        [ "$time" = "TIME" ] || [ "$plate" = "$previous" ] && continue
+        previous=$plate
+        echo "read: $plate  (at $time, characters $height pixels high)"
+      done < <(sed -n "$((seen + 1)),${n}p" "$file")
+      seen=$n
+    fi
+  done
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+  # A private X server; it writes its display number once it takes clients.
+  numberfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 200); do [ -s "$numberfile" ] && break; sleep 0.05; done
+  number=$(tr -d '[:space:]' <"$numberfile")
+  rm -f "$numberfile"
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start: the designer is not started." >&2
+    exit 1
+  fi
+  export DISPLAY=":$number"
+  if command -v x11vnc >/dev/null 2>&1; then
+    x11vnc -display "$DISPLAY" -localhost -rfbport 5900 -nopw -forever -shared -quiet >/dev/null 2>&1 &
+    pids+=("$!")
+    echo "No display: the designer runs on the X server $DISPLAY, which VNC serves on 127.0.0.1:5900."
+    echo "Look at it with any VNC viewer (from another machine: ssh -L 5900:127.0.0.1:5900 <this host>,"
+    echo "then the viewer on localhost:5900) and log in there: user admin, password tervakol."
+  else
+    echo "No display and no x11vnc (make deps installs it): the designer runs unseen on $DISPLAY."
+  fi
+fi
+echo "The reads of the demo lane are printed below; Ctrl-C ends the demo."
+watch_reads &
+pids+=("$!")
+
+status=0
+"$prog" --open "$project" --start-sampling || status=$?
+exit "$status"

@@ -18,12 +18,10 @@ port=${DORV_TEST_PGPORT:-5432}
 dbuser=dorvtest
 dbpass=${DORV_TEST_DB_PASSWORD:-dorvtest-pw}
 export DORV_TEST_DB_PASSWORD="$dbpass"
-xvfb_pid=""
 
 cleanup() {
   set +e
   bash "$here/pg-cluster.sh" stop "$pgdir" fast >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -72,17 +70,12 @@ export DORV_TEST_DB_QUOTE_USER="$quser"
 export DORV_TEST_DB_QUOTE_PASSWORD="$qpass"
 export DORV_TEST_SERVICES=1
 
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  # Xvfb picks a free display itself and writes its number: two runs started at once
-  # never share (and then lose) one display.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/xvfb.display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/xvfb.display" ] && break; sleep 0.1; done
-  [ -s "$work/xvfb.display" ] || { cat "$work/xvfb.log" >&2; echo "test-services: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(tr -d '[:space:]' < "$work/xvfb.display")"
-fi
-
 set +e
-"$@"
+if [ -z "${DISPLAY:-}" ]; then
+  # One display for the whole run, started and ended the way each case's own one is.
+  "$here/own-display.sh" "$@"
+else
+  "$@"
+fi
 rc=$?
 exit $rc

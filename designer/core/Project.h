@@ -181,7 +181,8 @@ public:
     // settings from it.
     void SetStartFolder(const wxString& folder);
 
-private:
+    // What an integrator or post-processor starts with: the main window, the item's id
+    // and the site settings.
     PluginStartArgs MakeStartArgs(std::int32_t itemId);
 };
 

@@ -7,6 +7,7 @@
 #include "MessageIds.h"
 #include "MyFrame.h"
 #include "Project.h"
+#include "TemplatesDlg.h"
 #include "UiPrompts.h"
 #include "Utf8Text.h"
 #include "platform/Paths.h"
@@ -35,6 +36,7 @@ void DesignerShell::RunCommand(MyFrame& frame, int id)
     switch (id) {
     case ID_MENU_LOGIN_PARAMETERS: RunLoginParameters(frame); break;
     case ID_MENU_BLOCK_WINDOW: RunBlockWindow(frame); break;
+    case ID_MENU_TEMPLATES: RunTemplatesManager(&frame); break;
     default: break;
     }
 }

@@ -22,6 +22,7 @@ inline wxString GridShownText(wxPropertyGrid* grid, const char* name)
     wxPGProperty* p = grid->GetPropertyByName(name);
     if (!p) return wxString();
     if (p->GetChoices().IsOk()) {
+        if (p->GetValue().IsNull()) return wxString();
         const int index = p->GetChoiceSelection();
         return index >= 0 && index < static_cast<int>(p->GetChoices().GetCount()) ? p->GetChoices().GetLabel(index)
                                                                                    : wxString();

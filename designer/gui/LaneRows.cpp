@@ -198,7 +198,7 @@ bool ChooseRowByText(wxPropertyGrid* grid, const char* name, const wxString& tex
 int ChosenValue(wxPropertyGrid* grid, const char* name)
 {
     wxPGProperty* p = grid->GetPropertyByName(name);
-    if (!p) return -1;
+    if (!p || p->GetValue().IsNull()) return -1;
     const int index = p->GetChoiceSelection();
     if (index < 0 || index >= static_cast<int>(p->GetChoices().GetCount())) return -1;
     return p->GetChoices().GetValue(static_cast<unsigned>(index));

@@ -39,7 +39,8 @@ NewPrjDialog::NewPrjDialog(wxWindow* parent, const wxPoint& pos, const wxSize& s
     Bind(wxEVT_CLOSE_WINDOW, &NewPrjDialog::OnClose, this);
     Bind(wxEVT_PAINT, &NewPrjDialog::OnPaint, this);
     Bind(wxEVT_SIZE, &NewPrjDialog::OnSize, this);
-    SetEscapeId(wxID_NONE);
+    // Escape works as the Cancel button.
+    SetEscapeId(ID_CANCEL);
     SetSize(250, 400);
 }
 

@@ -11,3 +11,14 @@ void PostToMainFrame(wxEventType type, int id)
 {
     if (TheProject.mainFrameSink) wxQueueEvent(TheProject.mainFrameSink, new wxCommandEvent(type, id));
 }
+
+void PostToMainFrame(wxEventType type, int id, wxClientData* data)
+{
+    if (!TheProject.mainFrameSink) {
+        delete data;
+        return;
+    }
+    auto* event = new wxCommandEvent(type, id);
+    event->SetClientObject(data);
+    wxQueueEvent(TheProject.mainFrameSink, event);
+}

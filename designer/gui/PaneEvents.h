@@ -27,3 +27,6 @@ public:
 // Queues one of the events above on the main window itself (TheProject.mainFrameSink): a
 // floating pane's parent is not the main window. Nothing when there is none.
 void PostToMainFrame(wxEventType type, int id);
+// The same with client data, which belongs to the event (destroyed when there is no main
+// window); the main window's handler frees it.
+void PostToMainFrame(wxEventType type, int id, wxClientData* data);

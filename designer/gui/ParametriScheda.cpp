@@ -255,6 +255,17 @@ bool ParametriScheda::CommitAnswer()
     return true;
 }
 
+wxPGProperty* ParametriScheda::FindValueRow(const wxString& name, ParameterKind* kind)
+{
+    for (const Parametro& p : params) {
+        if (p.name != name) continue;
+        if (p.kind == ParameterKind::HEADER || IsPinKind(p.kind)) return nullptr;
+        if (kind) *kind = p.kind;
+        return grid->GetPropertyByName(name);
+    }
+    return nullptr;
+}
+
 void ParametriScheda::WriteAnswer()
 {
     wxCommandEvent e;

@@ -9,6 +9,7 @@
 #include "PluginSettingsText.h"
 
 class wxButton;
+class wxPGProperty;
 class wxPropertyGrid;
 class wxPropertyGridEvent;
 
@@ -44,6 +45,9 @@ public:
     bool CommitAnswer();
     // The unshown use: "Update" without a modal loop.
     void WriteAnswer();
+    // The row of the value parameter named name, with its kind; null when the description
+    // has none (headers and pin pairs carry no single value).
+    wxPGProperty* FindValueRow(const wxString& name, ParameterKind* kind = nullptr);
 
 private:
     void ParseDescription();

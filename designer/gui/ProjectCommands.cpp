@@ -220,7 +220,10 @@ void ProjectCommands::ShowFirstItems(MyFrame& frame)
             wxMutexLocker lock(SelectionMutex);
             TheProject.viewedCameraId = TheProject.cameras[0].id;
         }
-        if (frame.viewFrame) frame.viewFrame->FillCameraCombo();
+        if (frame.viewFrame) {
+            frame.viewFrame->FillCameraCombo();
+            frame.viewFrame->combo->SetValue(TheProject.cameras[0].name);
+        }
     }
     if (TheProject.lanes.GetCount() > 0) {
         {

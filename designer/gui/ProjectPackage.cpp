@@ -9,6 +9,7 @@
 
 #include "FileStore.h"
 #include "ProjectFile.h"
+#include "SettingsSecrets.h"
 #include "platform/Paths.h"
 
 const PackageBlock kPackageBlocks[kPackageBlockCount] = {
@@ -54,7 +55,9 @@ std::string BuildProjectPackage(const std::string& folder, const std::string& pr
             package += ProjectFileForRuntime(JoinPath(folder, projectName + ".dpj"), box);
         } else {
             std::string bytes;
-            if (ReadWholeFile(JoinPath(folder, b.fileName), bytes) == FileReadResult::Ok) package += bytes;
+            // The runtime cannot open this machine's protected passwords: they go as typed.
+            if (ReadWholeFile(JoinPath(folder, b.fileName), bytes) == FileReadResult::Ok)
+                package += OpenRecordFilePasswords(b.fileName, bytes, box);
         }
         package += CloseMarker(b);
     }

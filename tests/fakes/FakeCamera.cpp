@@ -31,14 +31,15 @@ public:
             rec("GetFrameEnd");
         }
         if (!s.camThrows.empty()) throw std::runtime_error(s.camThrows);
-        if (!running_ || s.camNull) {
+        const bool held = s.camFrameLimit >= 0 && number_ >= s.camFrameLimit && repeatLeft_ == 0;
+        if (!running_ || s.camNull || (held && number_ == 0)) {
             *width = *height = *bpp = 0;
             *frameNumber = number_;
             return nullptr;
         }
         if (repeatLeft_ > 0) {
             --repeatLeft_;
-        } else {
+        } else if (!held) {
             ++number_;
             repeatLeft_ = s.camRepeat;
             Fill(s);

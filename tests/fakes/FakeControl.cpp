@@ -174,6 +174,7 @@ bool OwnDialogPinAsks(const std::string& kind, int& asks, bool& closeFirst)
     return true;
 }
 void SetCameraFrameDelay(int ms) { std::lock_guard<std::mutex> g(Lock()); StateRef().camFrameDelayMs = ms; }
+void SetCameraFrameLimit(int last) { std::lock_guard<std::mutex> g(Lock()); StateRef().camFrameLimit = last; }
 bool ScriptedDescription(const std::string& kind, std::string& description)
 {
     std::lock_guard<std::mutex> g(Lock());
@@ -181,6 +182,13 @@ bool ScriptedDescription(const std::string& kind, std::string& description)
     if (it == StateRef().descriptions.end()) return false;
     description = it->second;
     return true;
+}
+std::string InstanceKind(const std::string& kind, int instance)
+{
+    const std::string own = kind + "#" + std::to_string(instance);
+    std::lock_guard<std::mutex> g(Lock());
+    const State& s = StateRef();
+    return s.descriptions.count(own) || s.ownDialogs.count(own) || s.ownDialogAsks.count(own) ? own : kind;
 }
 bool OwnDialog(const std::string& kind, int& showResult)
 {

@@ -100,6 +100,9 @@ DORV_FAKE_API void SetOwnDialog(const std::string& kind, bool own, int showResul
 DORV_FAKE_API void SetOwnDialogPinAsks(const std::string& kind, int asks, bool closeFirst = false);
 // Camera: every GetFrame call sleeps that long first (0: none).
 DORV_FAKE_API void SetCameraFrameDelay(int ms);
+// Camera: while last >= 0 the frame numbers stop at last (GetFrame gives frame last again, or
+// no frame before the first), so a test hands out frames one by one; -1: no limit.
+DORV_FAKE_API void SetCameraFrameLimit(int last);
 
 // Read by the fakes: a consistent copy taken under the script's lock.
 struct State;
@@ -130,6 +133,7 @@ struct FakeScript::State {
     std::map<std::string, int> ownDialogs;     // kind -> ShowSettings result, while in own mode
     std::map<std::string, std::pair<int, bool>> ownDialogAsks;   // kind -> asks, closeFirst
     int camFrameDelayMs = 0;
+    int camFrameLimit = -1;
 };
 
 // The fakes' settings hooks: the scripted description of the kind (false when none), and
@@ -139,6 +143,9 @@ DORV_FAKE_API bool ScriptedDescription(const std::string& kind, std::string& des
 DORV_FAKE_API bool OwnDialog(const std::string& kind, int& showResult);
 // The kind's pin-state asks of its own dialog; false when none are scripted.
 DORV_FAKE_API bool OwnDialogPinAsks(const std::string& kind, int& asks, bool& closeFirst);
+// A script for "<kind>#<instance>" (e.g. "processor#2") is for that instance alone: the key
+// an instance's hooks use, that one when any setting has it, else the kind.
+DORV_FAKE_API std::string InstanceKind(const std::string& kind, int instance);
 }
 
 // Where the fakes are built: a program-like tree <dir>/plugin/<kind>/Fake<Kind>.so.

@@ -1,4 +1,5 @@
 // Recording fake integrator: reports each read with the scripted summary.
+#include <wx/window.h>
 #include "IntegratorPlugin.h"
 #include "TaggedText.h"
 #include "FakeControl.h"
@@ -21,7 +22,8 @@ public:
 
     int Start(PluginStartArgs a) override
     {
-        rec("Start", wxString::Format("%d %s %d %s %s", a.itemId, a.placeName, a.placeId, a.dbServer, a.dbName));
+        rec("Start", wxString::Format("%d %s %d %s %s %s %s%s", a.itemId, a.placeName, a.placeId, a.dbServer, a.dbName,
+                                      a.dbUser, a.dbPassword, a.mainFrame ? " main=" + a.mainFrame->GetName() : wxString()));
         return 0;
     }
     int Stop(wxString name, int id) override { rec("Stop", wxString::Format("%s %d", name, id)); return 0; }

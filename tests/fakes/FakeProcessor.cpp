@@ -21,7 +21,7 @@ public:
     {
         rec("GetSettings");
         wxString t;
-        if (Scripted("processor", t)) return t;
+        if (Scripted(Kind().c_str(), t)) return t;
         OpenTag(t, "PROCESSORPLUGIN");
         AddTag(t, "TITLE", "Fake Processor");
         CloseTag(t, "PROCESSORPLUGIN");
@@ -48,7 +48,7 @@ public:
     int HasOwnSettingsDialog() override
     {
         int r = 0;
-        return FakeScript::OwnDialog("processor", r) ? 1 : FakeScript::Snapshot().processorUsesPins;
+        return FakeScript::OwnDialog(Kind(), r) ? 1 : FakeScript::Snapshot().processorUsesPins;
     }
     int ShowSettings(wxWindow* parent, wxString project) override
     {
@@ -64,6 +64,7 @@ private:
         text = wxString::FromUTF8(d.c_str());
         return true;
     }
+    std::string Kind() const { return FakeScript::InstanceKind("processor", id_); }
     void rec(const char* op, const wxString& args = wxString())
     {
         FakeJournal::Record("processor", id_, op, args.ToStdString());

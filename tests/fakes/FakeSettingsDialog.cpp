@@ -66,11 +66,12 @@ private:
 int RunFakeSettingsDialog(const std::string& kind, int instance, wxWindow* parent, const wxString& project)
 {
     FakeJournal::Record(kind, instance, "ShowSettings", project.ToStdString());
+    const std::string script = FakeScript::InstanceKind(kind, instance);
     int result = 0;
-    if (!FakeScript::OwnDialog(kind, result)) return 0;
+    if (!FakeScript::OwnDialog(script, result)) return 0;
     int asks = 0;
     bool closeFirst = false;
-    if (!FakeScript::OwnDialogPinAsks(kind, asks, closeFirst) || asks <= 0 || !parent) return result;
+    if (!FakeScript::OwnDialogPinAsks(script, asks, closeFirst) || asks <= 0 || !parent) return result;
     AskingDialog dialog(parent, kind, instance, asks, closeFirst, result);
     const int shown = dialog.ShowModal();
     // Closed first: the request is posted as the dialog goes, so no answer can reach it.

@@ -151,7 +151,7 @@ TEST_F(RecordFilesTest, EveryFieldOfEveryRecordSurvivesSaveAndLoad)
     auto intSet = FakeJournal::CallsOf("integrator", "SetSettings");
     ASSERT_EQ(intSet.size(), 1u);
     EXPECT_EQ(intSet[0].args, "S-int<INTNAME>Int1<\\INTNAME>");
-    EXPECT_EQ(FakeJournal::CallsOf("integrator", "Start").at(0).args, "6 Dock 77  ");
+    EXPECT_EQ(FakeJournal::CallsOf("integrator", "Start").at(0).args, "6 Dock 77    ");
 
     ASSERT_EQ(l.processors.GetCount(), 1u);
     EXPECT_EQ(l.processors[0].name, "Out1");

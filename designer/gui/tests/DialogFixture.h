@@ -30,33 +30,56 @@ class RecordingMainWindow : public wxEvtHandler {
 public:
     struct Entry {
         int id;
-        bool broadcast;   // EVT_BROADCAST_ROI_UPDATE rather than a message
+        std::string prefix;   // "roi", "lane" or "wblist" for the pane events, empty for a message
     };
     void QueueEvent(wxEvent* event) override
     {
         {
             std::lock_guard<std::mutex> l(mutex_);
-            entries_.push_back({event->GetId(), event->GetEventType() == EVT_BROADCAST_ROI_UPDATE});
+            const wxEventType type = event->GetEventType();
+            if (type == EVT_WBLIST_UPDATE) {
+                // The event owns its record: keep a copy, free the original as the window would.
+                auto* command = static_cast<wxCommandEvent*>(event);
+                auto* settings = dynamic_cast<WBListSettings*>(command->GetClientObject());
+                listSettings_.push_back(settings ? *settings : WBListSettings());
+                command->SetClientObject(nullptr);
+                delete settings;
+                entries_.push_back({0, "wblist"});
+            } else if (type == EVT_LANE_UPDATE) {
+                entries_.push_back({0, "lane"});
+            } else {
+                entries_.push_back({event->GetId(), type == EVT_BROADCAST_ROI_UPDATE ? "roi" : ""});
+            }
         }
         delete event;
     }
-    // Message ids in order; a broadcast shows as "roi<id>".
+    // Message ids in order; a broadcast shows as "roi<id>", the integrator events as "lane"
+    // and "wblist".
     std::vector<std::string> Journal()
     {
         std::lock_guard<std::mutex> l(mutex_);
         std::vector<std::string> out;
-        for (const Entry& e : entries_) out.push_back(e.broadcast ? "roi" + std::to_string(e.id) : std::to_string(e.id));
+        for (const Entry& e : entries_)
+            out.push_back(e.prefix.empty() || e.prefix == "roi" ? e.prefix + std::to_string(e.id) : e.prefix);
         return out;
+    }
+    // The records of the "wblist" events, in order.
+    std::vector<WBListSettings> ListSettings()
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        return listSettings_;
     }
     void Clear()
     {
         std::lock_guard<std::mutex> l(mutex_);
         entries_.clear();
+        listSettings_.clear();
     }
 
 private:
     std::mutex mutex_;
     std::vector<Entry> entries_;
+    std::vector<WBListSettings> listSettings_;
 };
 
 class JournalledHalt : public ProjectHalt {
@@ -134,9 +157,19 @@ protected:
         EXPECT_EQ(0u, prompts.Pending()) << "questions the script expected were never asked";
     }
 
+    // Empties the fakes' journal. The prototypes were created first, as instance 1 of each
+    // kind: the numbers of new instances go on from 2, so that no instance shares the
+    // prototype's journal entries.
+    static void ClearFakeJournal()
+    {
+        FakeJournal::Clear();
+        for (const char* kind : {"camera", "lpr", "trigger", "integrator", "processor", "board"})
+            FakeJournal::NextInstance(kind);
+    }
+
     // The global locks a pane may take: none may still be held when a handler returns. The
-    // lanes and the board thread run again after a change and take them for moments, so
-    // each lock is tried for a while; one the handler kept stays taken.
+    // threads a handler restarts take them for moments, so each gets a while to come free; a
+    // lock not taken here is never unlocked here.
     static void ExpectLocksFree()
     {
         for (wxMutex* m : {&LprOutputMutex, &LanesMutex, &IntegratorsMutex, &ProcessorsMutex, &BoardsMutex,

@@ -4,8 +4,11 @@
 #include <fstream>
 
 #include "FileStore.h"
+#include "DemoLayout.h"
 #include "FrameFixture.h"
 #include "LayoutFile.h"
+#include "CameraDlg.h"
+#include "LPRList.h"
 #include "LaneLPRResult.h"
 #include "ViewFrame.h"
 
@@ -155,4 +158,19 @@ TEST_F(FrameTest, LayoutFilesThatCannotBeUsedKeepTheDefaults)
     }
     unlink(start.file("layout.ini").c_str());
     EXPECT_EQ(-1, frame->LoadPerspective(start.wx()));
+}
+
+TEST_F(FrameTest, TheDemoLayoutShowsTheLiveViewAndTheLaneResultBesideTheList)
+{
+    Make();
+    ASSERT_TRUE(SaveLayoutFile(start.wx(), DemoLayout()));
+    EXPECT_EQ(0, frame->LoadPerspective(start.wx()));
+    EXPECT_EQ(wxSize(1280, 960), frame->GetSize());
+    EXPECT_TRUE(frame->aui.GetPane(frame->viewFrame).IsShown());
+    EXPECT_TRUE(frame->aui.GetPane(frame->laneResult).IsShown());
+    EXPECT_TRUE(frame->aui.GetPane(frame->lprList).IsShown()) << "the result list is the centre";
+    EXPECT_FALSE(frame->aui.GetPane(frame->cameraDlg).IsShown());
+    // The two share the right side's height instead of keeping their smallest size.
+    EXPECT_GT(frame->laneResult->GetSize().y, 300);
+    EXPECT_GT(frame->viewFrame->GetSize().y, 300);
 }

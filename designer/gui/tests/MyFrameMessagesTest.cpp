@@ -1,12 +1,19 @@
 // Messages queued to the main window by worker threads and panes.
+#include <wx/listctrl.h>
+#include <wx/propgrid/propgrid.h>
+
 #include "CameraPlugin.h"
 #include "CameraRunControl.h"
 #include "PeerProcess.h"
 #include "FrameFixture.h"
+#include "IntegratorDlg.h"
 #include "LPRList.h"
 #include "LaneLPRResult.h"
 #include "MessageIds.h"
 #include "PaneEvents.h"
+#include "ParametriScheda.h"
+#include "PluginSettingsText.h"
+#include "ProcessorDlg.h"
 #include "RefreshThrottle.h"
 
 namespace {
@@ -204,4 +211,69 @@ TEST_F(FrameTest, PaneEventsReachTheMainWindowAndListSettingsAreFreed)
     RunPending();
     EXPECT_EQ(1, destroyed);
     EXPECT_EQ((std::vector<std::string>{"RuntimeLinkResult 6101 1", "RuntimeLinkResult 6100 0"}), hooks.calls);
+}
+
+TEST_F(FrameTest, IntegratorRenameAndListSettingsReachItsPostProcessor)
+{
+    Make();
+    const char* row = "<PARAMETER>\n<NAME>%s<\\NAME>\n<TYPE>CHOICE<\\TYPE>\n<SEL>Yes;No<\\SEL>\n<DEFAULT>No<\\DEFAULT>\n<\\PARAMETER>\n";
+    FakeScript::SetSettingsDescription(
+        "integrator", wxString::Format("<INTEGRATORPLUGIN>\n<TITLE>Fake Integrator<\\TITLE>\n%s<\\INTEGRATORPLUGIN>\n",
+                                       wxString::Format(row, "Check Whitelist:")).ToStdString());
+    FakeScript::SetSettingsDescription(
+        "processor", wxString::Format("<PROCESSORPLUGIN>\n<TITLE>Fake Processor<\\TITLE>\n%s<\\PROCESSORPLUGIN>\n",
+                                      wxString::Format(row, "Check Whitelist")).ToStdString());
+    auto answer = [](const wxString& name, const wxString& whitelist) {
+        return [name, whitelist](wxDialog& d) {
+            auto& p = static_cast<ParametriScheda&>(d);
+            if (p.nameRowMode) p.grid->SetPropertyValue(p.nameRowLabel, name);
+            if (!whitelist.empty()) p.FindValueRow("Check Whitelist:")->SetValueFromString(whitelist);
+            p.WriteAnswer();
+            return 1;
+        };
+    };
+    auto click = [](wxWindow* pane, int id) {
+        wxCommandEvent e(wxEVT_BUTTON, id);
+        e.SetEventObject(pane->FindWindow(id));
+        pane->ProcessWindowEvent(e);
+        RunPending();
+    };
+
+    IntegratorDlg* integrators = frame->integratorDlg;
+    ProcessorDlg* processors = frame->processorDlg;
+    integrators->grid->SetPropertyValue("Name", "Gate1");
+    prompts.Expect("modal", "Fake Integrator", "", answer("", ""));
+    click(integrators, IntegratorDlg::ID_ADD);
+    ASSERT_EQ(1u, TheProject.integrators.GetCount());
+    // The post-processor pane's grid was rebuilt with the new integrator.
+    wxPGProperty* reference = processors->grid->GetPropertyByName("Reference Gate");
+    ASSERT_EQ(2u, reference->GetChoices().GetCount());
+    EXPECT_EQ("Gate1", reference->GetChoices().GetLabel(1));
+    processors->grid->SetPropertyValue("Name", "Out1");
+    processors->grid->SetPropertyValue("Reference Gate", static_cast<long>(TheProject.integrators[0].id));
+    prompts.Expect("modal", "Fake Processor", "", answer("", ""));
+    click(processors, ProcessorDlg::ID_ADD);
+    ASSERT_EQ(1u, TheProject.processors.GetCount());
+    EXPECT_EQ("Gate1", processors->list->GetItemText(0, 3));
+    SettingsValueReader before(TheProject.processors[0].settings);
+    wxString value;
+    ASSERT_TRUE(before.Next(value));
+    EXPECT_EQ("No", value);
+
+    // Renamed with the whitelist check switched on: the post-processor follows both.
+    wxListEvent select(wxEVT_LIST_ITEM_SELECTED, IntegratorDlg::ID_LIST);
+    select.SetEventObject(integrators->list);
+    select.m_item.SetData(integrators->list->GetItemData(0));
+    integrators->list->GetEventHandler()->ProcessEvent(select);
+    prompts.Expect("modal", "Fake Integrator", "", answer("Gate9", "Yes"));
+    click(integrators, IntegratorDlg::ID_MODIFY);
+    EXPECT_EQ("Gate9", TheProject.processors[0].refIntegrator);
+    EXPECT_EQ("Gate9", processors->list->GetItemText(0, 3));
+    EXPECT_EQ("Gate9", processors->grid->GetPropertyByName("Reference Gate")->GetChoices().GetLabel(1));
+    SettingsValueReader after(TheProject.processors[0].settings);
+    ASSERT_TRUE(after.Next(value));
+    EXPECT_EQ("Yes", value);
+    const std::vector<FakeCall> set = FakeJournal::CallsOf("processor", "SetSettings");
+    ASSERT_FALSE(set.empty());
+    EXPECT_EQ(std::string(TheProject.processors[0].settings.utf8_str()), set.back().args);
 }

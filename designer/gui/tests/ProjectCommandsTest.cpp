@@ -15,6 +15,7 @@
 #include "MessageIds.h"
 #include "NewPrjDialog.h"
 #include "ProjectCommands.h"
+#include "TemplatesDlg.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -183,6 +184,24 @@ TEST_F(ProjectCommandsTest, TheSettingsDialogRefusesNamesAndTextsThatCouldNotBeS
     EXPECT_EQ(TheProject.useLocalDb, 1);
 }
 
+TEST_F(ProjectCommandsTest, EscapeInTheSettingsDialogCancelsIt)
+{
+    prompts.Expect("modal", "New Project", "", [this](wxDialog& d) {
+        auto& dialog = dynamic_cast<NewPrjDialog&>(d);
+        dialog.grid->SetPropertyValue("Project Name", "esc");
+        dialog.grid->SetPropertyValue("Project Folder", wxString::FromUTF8(start.file("sites")));
+        dialog.SetReturnCode(1);
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(&dialog);
+        dialog.ProcessWindowEvent(key);
+        return dialog.GetReturnCode();
+    });
+    commands.NewProject(*frame);
+    EXPECT_EQ(TheProject.projectOpen, 0);
+    EXPECT_FALSE(FileExists(start.file("sites/esc")));
+}
+
 TEST_F(ProjectCommandsTest, AnUnreadableProjectFileIsReportedAndNeverRewritten)
 {
     const std::string folder = start.file("sites/latin");
@@ -294,4 +313,37 @@ TEST_F(ProjectCommandsTest, DownloadFromAFakeRuntimeOpensTheReceivedProject)
     EXPECT_EQ(TheProject.projectOpen, 1);
     wxMutexLocker lock(TheProject.siteSettingsMutex);
     EXPECT_EQ(TheProject.siteSettings.placeName, "Far");
+}
+
+TEST_F(ProjectCommandsTest, TheTemplatesCommandEditsTheOpenProjectsCopyOfTheTemplates)
+{
+    const std::string program =
+        "<DORVANE_TEMPLATES_FILE>\n<USETEMPL>1<\\USETEMPL>\n<NUMTEMPL>2<\\NUMTEMPL>\n"
+        "<TEMPLATE001>\n<ID>1<\\ID>\n<ISOCOUNTRY>ITA<\\ISOCOUNTRY>\n<USE>1<\\USE>\n<\\TEMPLATE001>\n"
+        "<TEMPLATE002>\n<ID>2<\\ID>\n<ISOCOUNTRY>FRA<\\ISOCOUNTRY>\n<USE>0<\\USE>\n<\\TEMPLATE002>\n"
+        "<\\DORVANE_TEMPLATES_FILE>\n";
+    Put(start.file("templates.xml"), program);
+    NewProject("south");
+    DesignerShell shell;
+    wxWindow* shownOver = nullptr;
+    prompts.Expect("modal", "Templates Manager", "", [&](wxDialog& d) {
+        auto& dlg = dynamic_cast<TemplatesDlg&>(d);
+        shownOver = dlg.GetParent();
+        EXPECT_EQ((std::vector<wxString>{"ITA", "FRA"}), dlg.availableCountries);
+        EXPECT_EQ((std::vector<wxString>{"ITA"}), dlg.usedCountries);
+        dlg.usedCountries = {"FRA"};
+        wxCommandEvent save(wxEVT_BUTTON, TemplatesDlg::ID_SAVE);
+        save.SetEventObject(dlg.saveButton);
+        dlg.saveButton->GetEventHandler()->ProcessEvent(save);
+        return 0;
+    });
+    prompts.Expect("message", "Save changes?", "yes");
+    shell.RunCommand(*frame, ID_MENU_TEMPLATES);
+    EXPECT_EQ(frame, shownOver);
+    PlateTemplateStore saved;
+    saved.LoadTemplates(wxString::FromUTF8(start.file("sites/south/templates.xml")));
+    ASSERT_EQ(2u, saved.templates.size());
+    EXPECT_EQ(0, saved.templates[0].use);
+    EXPECT_EQ(1, saved.templates[1].use);
+    EXPECT_EQ(program, Slurp(start.file("templates.xml"))) << "the program's default copy stays";
 }

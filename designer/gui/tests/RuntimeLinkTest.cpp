@@ -19,6 +19,8 @@
 #include "OpenSslCli.h"
 #include "ProjectFile.h"
 #include "ProjectPackage.h"
+#include "RecordCodec.h"
+#include "SettingsSecrets.h"
 #include "RuntimeLink.h"
 #include "platform/Paths.h"
 #include "platform/SecretBox.h"
@@ -193,9 +195,21 @@ TEST(ProjectPackageTest, BuiltFromTheProjectFolderWithThePasswordPlain)
     ASSERT_TRUE(SaveProjectFile(folder / "north.dpj", box, f));
     WriteAll(folder / "lanes.dat", std::string("lane\0bytes", 10));
     WriteAll(folder / "boards.dat", "boards");
+    // A camera whose settings hold a password protected with this machine's key.
+    const wxString typed = "<RETURN>\n<PARAMETER>\n<NAME>Password<\\NAME>\n<TYPE>PASSWORD<\\TYPE>\n"
+                           "<VALUE>cam-pass<\\VALUE>\n<\\PARAMETER>\n<\\RETURN>\n";
+    StoredRecord<Camera> cam;
+    cam.record.name = "Gate";
+    cam.type = "MJPEG";
+    cam.record.bitrate = 64000;   // a value a loader keeps, so that the bytes compare
+    ASSERT_TRUE(ProtectSettingsPasswords(typed, box, cam.record.settings));
+    WriteAll(folder / "cameras.dat", EncodeCameras({cam}));
+    cam.record.settings = typed;
+    const std::string plainCameras = EncodeCameras({cam});
+
     const std::string package = BuildProjectPackage(folder.path(), "north", box);
     const std::string project = ProjectFileForRuntime(folder / "north.dpj", box);
-    EXPECT_EQ(package, Pack(project, "boards", "", "", std::string("lane\0bytes", 10), "", ""));
+    EXPECT_EQ(package, Pack(project, "boards", plainCameras, "", std::string("lane\0bytes", 10), "", ""));
     EXPECT_NE(project.find("<PLACEDBPASSWORD>db-pass<"), std::string::npos);
 }
 
@@ -391,10 +405,17 @@ TEST_F(RuntimeLinkTest, TheTransferThreadReportsItsModeToItsOwner)
     struct Sink : wxEvtHandler {
         std::promise<std::pair<int, int>> got;
         Sink() { Bind(DORV_EVT_MESSAGE, [this](wxThreadEvent& e) { got.set_value({e.GetId(), e.GetInt()}); }); }
+        bool Queued()
+        {
+            wxCriticalSectionLocker lock(m_pendingEventsLock);
+            return m_pendingEvents && !m_pendingEvents->IsEmpty();
+        }
     } sink;
     auto reported = sink.got.get_future();
     FakeRuntime runtime(23, Answer("<OK>"));
     ASSERT_TRUE(StartThread::Launch(&sink, Job(kRuntimeReboot, runtime.port())));
-    while (reported.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) sink.ProcessPendingEvents();
+    // Processing an empty queue is a toolkit assertion, which a console test waits on forever.
+    while (reported.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        if (sink.Queued()) sink.ProcessPendingEvents();
     EXPECT_EQ(reported.get(), std::make_pair(static_cast<int>(ID_RUNTIME_LINK_DONE), static_cast<int>(kRuntimeReboot)));
 }

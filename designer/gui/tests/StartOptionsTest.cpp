@@ -1,7 +1,10 @@
 // The command line's project to open and its cameras to start, on a real main window.
+#include <wx/combobox.h>
+
 #include "FrameFixture.h"
 #include "ProjectCommands.h"
 #include "StartOptions.h"
+#include "ViewFrame.h"
 #include "platform/Paths.h"
 
 TEST(StartOptions, TheProjectAndSamplingAnywhereOnTheLine)
@@ -60,6 +63,8 @@ TEST_F(StartOptionsTest, TheProjectOpensAndItsCamerasSample)
     ASSERT_EQ(TheProject.cameras.GetCount(), 1u);
     EXPECT_EQ(TheProject.cameras[0].grabThread, nullptr);
     EXPECT_TRUE(FileExists(file));
+    // The video source view names the camera it shows.
+    EXPECT_EQ(frame->viewFrame->combo->GetValue(), "Cam1");
 
     prompts.Expect("message", "Close Current Project?", "yes");
     prompts.Expect("message", "Save Changes?", "no");
