@@ -184,9 +184,10 @@ protected:
         }
     }
 
-    // One item of every kind, each with a name no test gives its own items: the board and
-    // the trigger with their fake instances, the others as records only. Returns the names,
-    // which a new or renamed item of any kind may not take (their upper-case forms may).
+    // One item of every kind, each with a name no test gives its own items: the board, the
+    // trigger, the integrator and the post-processor (bound to that integrator) with their
+    // fake instances, the camera and the lane as records only. Returns the names, which a new
+    // or renamed item of any kind may not take (their upper-case forms may).
     static std::vector<wxString> AddItemOfEveryKind()
     {
         const std::int32_t id = 90;
@@ -210,6 +211,7 @@ protected:
         Integrator integrator;
         integrator.name = "HeldIntegrator";
         integrator.id = id;
+        integrator.plugin = TheProject.integratorManager.CreaIntegratorPlugin("FakeIntegrator");
         {
             wxMutexLocker l(IntegratorsMutex);
             TheProject.integrators.Add(integrator);
@@ -217,6 +219,8 @@ protected:
         PostProcessor processor;
         processor.name = "HeldProcessor";
         processor.id = id;
+        processor.refIntegrator = integrator.name;
+        processor.plugin = TheProject.processorManager.CreaProcessorPlugin("FakeProcessor");
         {
             wxMutexLocker l(ProcessorsMutex);
             TheProject.processors.Add(processor);
