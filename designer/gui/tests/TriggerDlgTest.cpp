@@ -328,6 +328,7 @@ TEST_F(TriggerPaneTest, ModifyStopsBeforeTheNewSettingsAndARenameCarriesTheLanes
     std::vector<wxString> shownNames;
     auto refuse = [&shownNames](const wxString& name) {
         return [&shownNames, name](wxDialog& d) {
+            ExpectLocksFree();
             auto& p = static_cast<ParametriScheda&>(d);
             shownNames.push_back(p.grid->GetPropertyByName(p.nameRowLabel)
                                      ? p.grid->GetPropertyValueAsString(p.nameRowLabel)
@@ -338,15 +339,20 @@ TEST_F(TriggerPaneTest, ModifyStopsBeforeTheNewSettingsAndARenameCarriesTheLanes
             return 1;
         };
     };
-    prompts.Expect("modal", "Fake Gate", "", refuse(held[3]));
-    prompts.Expect("message", "Trigger name needs to be unique", "ok");
+    // Each item's name is refused, the other trigger's too.
+    std::vector<wxString> expectShown{"Gate"};
+    for (const wxString& name : held) {
+        prompts.Expect("modal", "Fake Gate", "", refuse(name));
+        prompts.Expect("message", "Trigger name needs to be unique", "ok");
+        expectShown.push_back(name);
+    }
     prompts.Expect("modal", "Fake Gate", "", refuse("Main Gate"));
     prompts.Expect("message", "Trigger name cannot contain spaces", "ok");
     AnswerSettings(8, "MainGate");
     mark = FakeJournal::Calls().size();
     ClearJournals();
     Click(TriggerDlg::ID_MODIFY);
-    EXPECT_EQ((std::vector<wxString>{"Gate", held[3]}), shownNames);
+    EXPECT_EQ(expectShown, shownNames);
     ASSERT_EQ((std::vector<std::string>{"HeldTrigger", "MainGate"}), Names());
     const Trigger& t = TheProject.triggers[1];
     EXPECT_TRUE(t.settings.Contains("<VALUE>8<\\VALUE>"));
