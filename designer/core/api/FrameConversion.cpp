@@ -30,8 +30,8 @@ void ConvertUyvyToRgb(const unsigned char* src, size_t count, unsigned char* dst
     }
 }
 
-bool ConvertFrame(const unsigned char* frame, int width, int height, int bytesPerPixel,
-                  std::vector<unsigned char>& scratch, cv::Mat& picture)
+bool ConvertFramePixels(const unsigned char* frame, int width, int height, int bytesPerPixel,
+                        std::vector<unsigned char>& scratch, cv::Mat& picture)
 {
     if (!frame || width <= 0 || height <= 0 || bytesPerPixel < 1 || bytesPerPixel > 4) {
         picture.release();
@@ -70,6 +70,14 @@ bool ConvertFrame(const unsigned char* frame, int width, int height, int bytesPe
         std::memcpy(out, scratch.data(), n * 3);
         break;
     }
-    if (bytesPerPixel != 3 && n > kStampBytes) std::memcpy(out, frame, kStampBytes);
+    return true;
+}
+
+bool ConvertFrame(const unsigned char* frame, int width, int height, int bytesPerPixel,
+                  std::vector<unsigned char>& scratch, cv::Mat& picture)
+{
+    if (!ConvertFramePixels(frame, width, height, bytesPerPixel, scratch, picture)) return false;
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (bytesPerPixel != 3 && n > kStampBytes) std::memcpy(picture.data, frame, kStampBytes);
     return true;
 }

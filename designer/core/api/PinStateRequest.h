@@ -9,7 +9,10 @@
 #include "DorvApi.h"
 #include "MessageIds.h"
 
-// Queues the request to pane on behalf of dialog. Nothing happens for a null pane or dialog.
+// Queues the request to pane on behalf of dialog. Nothing happens for a null pane or dialog,
+// nor while the dialog's last request to that pane waits for its answer (that answer carries
+// the states as they are when the pane answers): a dialog that asks on every picture never
+// piles requests up on a busy pane.
 DORV_API void PostPinStateRequest(wxEvtHandler* pane, wxEvtHandler* dialog);
 
 // The dialog that asked, or null when the event carries no request or the dialog is gone.

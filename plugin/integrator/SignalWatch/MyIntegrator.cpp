@@ -1,7 +1,10 @@
 #include "MyIntegrator.h"
 #include "Utf8Text.h"
 
+#include <wx/window.h>
+
 #include "SettingsAnswer.h"
+#include "SettingsDlg.h"
 #include "SqlWriter.h"
 #include "StoreFolders.h"
 #include "TaggedText.h"
@@ -51,7 +54,20 @@ int MyIntegrator::SetSettings(wxString text)
     return 1;
 }
 
-int MyIntegrator::ShowSettings(wxWindow*, wxString) { return 0; }
+int MyIntegrator::ShowSettings(wxWindow* parent, wxString projectText)
+{
+    int result = 0;
+    wxEvtHandler* before = tracker.SetEventTarget(nullptr);
+    {
+        SettingsDlg dlg(parent, projectText, &tracker, wxString::FromUTF8(programFolder.c_str()));
+        tracker.SetEventTarget(&dlg);
+        result = dlg.ShowModal() == 1 ? 1 : 0;
+        // Every grab thread ends before the dialog goes, and no message reaches it afterwards.
+        dlg.CloseDevices();
+        tracker.SetEventTarget(before);
+    }
+    return result;
+}
 
 int MyIntegrator::Start(PluginStartArgs args)
 {
@@ -61,7 +77,7 @@ int MyIntegrator::Start(PluginStartArgs args)
     lastYellowLevel = lastRedLevel = 0;
     tracker.ClearPreview();
 
-    tracker.eventTarget = args.mainFrame;
+    tracker.SetEventTarget(args.mainFrame);
     tracker.placeId = args.placeId;
     {
         std::lock_guard<std::mutex> lock(ringLock);

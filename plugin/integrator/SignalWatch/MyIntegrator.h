@@ -42,7 +42,7 @@ public:
     wxString ProcessResult(ResultArgs args) override;
     int WantsSceneReports() override { return 0; }
     int HasOwnSettingsDialog() override { return 1; }
-    // The settings dialog comes with the dialog's own work; until then nothing is changed.
+    // The own settings dialog, modal, working on the tracker; 1 when the user accepted.
     int ShowSettings(wxWindow* parent, wxString projectText) override;
 
     void SetYellowStart(const wxDateTime& t);

@@ -1,4 +1,6 @@
 #include "TransitTracker.h"
+#include "MessageIds.h"
+#include "PreviewDrawing.h"
 #include "Utf8Text.h"
 
 #include <algorithm>
@@ -105,6 +107,68 @@ void TransitTracker::GetPhaseStarts(wxDateTime& red, wxDateTime& yellow) const
     std::lock_guard<std::mutex> lock(phaseLock);
     red = redStart;
     yellow = yellowStart;
+}
+
+void TransitTracker::ApplySettings(const SignalSettings& s)
+{
+    // The decision reads its settings under the track lock.
+    std::lock_guard<std::mutex> lock(trackLock);
+    settings = s;
+}
+
+wxEvtHandler* TransitTracker::SetEventTarget(wxEvtHandler* target)
+{
+    std::lock_guard<std::mutex> lock(targetLock);
+    wxEvtHandler* old = eventTarget;
+    eventTarget = target;
+    // A message still queued to the old target is never taken by the new one.
+    previewAnnounced = false;
+    return old;
+}
+
+wxEvtHandler* TransitTracker::EventTarget() const
+{
+    std::lock_guard<std::mutex> lock(targetLock);
+    return eventTarget;
+}
+
+void TransitTracker::AnnouncePreview()
+{
+    // Queued under the lock, so that a target being replaced never gets one more.
+    std::lock_guard<std::mutex> lock(targetLock);
+    if (!eventTarget || previewAnnounced) return;
+    previewAnnounced = true;
+    PostDorvMessage(eventTarget, ID_PREVIEW_UPDATE, 0);
+}
+
+void TransitTracker::PreviewAnnounceHandled()
+{
+    std::lock_guard<std::mutex> lock(targetLock);
+    previewAnnounced = false;
+}
+
+void TransitTracker::DrawOnPreview(const cv::Rect& box)
+{
+    std::lock_guard<std::mutex> lock(previewLock);
+    if (!preview.empty()) DrawReadBox(preview, box);
+}
+
+TransitTracker::PreviewState TransitTracker::ComposePreview(std::uint32_t now, cv::Mat& image, cv::Mat& shot)
+{
+    image.release();
+    shot.release();
+    // The stop line is copied first: its lock is never held with another.
+    const StopLine line = GetStopLine();
+    std::unique_lock<std::mutex> tracksGuard(trackLock);
+    std::lock_guard<std::mutex> previewGuard(previewLock);
+    if (preview.empty()) return PreviewState::None;
+    if (preview.cols < 10 || preview.rows < 10) return PreviewState::TooSmall;
+    DrawTracks(preview, tracks, settings.recLen);
+    tracksGuard.unlock();
+    DrawStopLine(preview, line);
+    image = preview.clone();
+    if (snapshotFlag && !snapshot.empty() && TickElapsed(snapshotTick, now) < 1000) shot = snapshot.clone();
+    return PreviewState::Ready;
 }
 
 void TransitTracker::SetPreview(const cv::Mat& image)

@@ -9,6 +9,7 @@
 
 #include <opencv2/core.hpp>
 #include <wx/datetime.h>
+#include <wx/event.h>
 #include <wx/string.h>
 
 #include "DorvApi.h"
@@ -38,7 +39,8 @@ public:
 
     // Settings, written by the GUI thread while the lanes are stopped and read afterwards.
     SignalSettings settings;
-    std::atomic<wxWindow*> eventTarget{nullptr};
+    // Replaces the settings while the settings dialog's sampling may be deciding.
+    void ApplySettings(const SignalSettings& s);
     std::atomic<int> placeId{0};
     // Number of the last plate-lane frame received; recorded with every read.
     std::atomic<int> frameCounter{0};
@@ -52,11 +54,33 @@ public:
     void SetRedStart(const wxDateTime& t);
     void GetPhaseStarts(wxDateTime& red, wxDateTime& yellow) const;
 
-    // The latest lane crop of the settings dialog's sampling, and the copy of it taken at a
-    // decision (shown for a while by the preview).
+    // Where the preview events of the settings dialog's sampling go: the main window, or
+    // the dialog while it is open. Returns the target it replaces; once it has returned, no
+    // message reaches the old target any more.
+    wxEvtHandler* SetEventTarget(wxEvtHandler* target);
+    wxEvtHandler* EventTarget() const;
+    // Tells the target that a new preview picture is ready (ID_PREVIEW_UPDATE), unless the
+    // last such message is still waiting to be handled: a grab thread faster than the GUI
+    // thread then cannot flood its queue. The target calls PreviewAnnounceHandled() when it
+    // takes the message.
+    void AnnouncePreview();
+    void PreviewAnnounceHandled();
+
+    // The latest lane crop of the settings dialog's sampling (the tracker keeps image as
+    // given), and the copy of it taken at a decision (shown for a while by the preview).
     void SetPreview(const cv::Mat& image);
     void ClearPreview();
     bool Snapshot(cv::Mat& image, std::uint32_t& tick) const;
+    // Draws a read's box into the preview image, when there is one.
+    void DrawOnPreview(const cv::Rect& box);
+
+    enum class PreviewState { None, TooSmall, Ready };
+    // What the preview paints at tick now: the tracks and the stop line are drawn into the
+    // preview image itself, then image receives a copy of it, and snapshot a copy of the
+    // crossing snapshot while it is younger than a second (else it is left empty).
+    PreviewState ComposePreview(std::uint32_t now, cv::Mat& image, cv::Mat& snapshot);
+
+    Clock& TickClock() { return clock; }
 
     void AddRead(const wxString& plate, const cv::Rect& box, int confidence, std::uint32_t tick);
     void MergeTracks();
@@ -71,6 +95,10 @@ public:
 
 private:
     Clock& clock;
+
+    mutable std::mutex targetLock;
+    wxEvtHandler* eventTarget = nullptr;
+    bool previewAnnounced = false;   // under targetLock
 
     mutable std::mutex stopLock;
     StopLine stopLine;

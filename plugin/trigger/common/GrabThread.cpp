@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "CameraPlugin.h"
-#include "FrameFill.h"
+#include "FrameConversion.h"
 #include "LaneBox.h"
 #include "MessageIds.h"
 
@@ -35,7 +35,7 @@ void GrabThread::Stop()
 bool GrabThread::Handle(const unsigned char* pixels, int width, int height, int bytesPerPixel)
 {
     cv::Mat frame;
-    if (!FillFrame(pixels, width, height, bytesPerPixel, buffer_, frame)) return false;
+    if (!ConvertFramePixels(pixels, width, height, bytesPerPixel, buffer_, frame)) return false;
     const cv::Rect box = LaneBoxRect(width, height, box_.x1, box_.x2, box_.y1, box_.y2);
     cv::Mat cut;
     if (!box.empty()) cut = frame(box).clone();

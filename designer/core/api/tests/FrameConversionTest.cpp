@@ -80,3 +80,41 @@ TEST(ConvertFrame, RefusesWhatCannotBeConverted)
     EXPECT_FALSE(ConvertFrame(px, 2147483647, 2, 1, scratch, pic));
     EXPECT_TRUE(pic.empty());
 }
+
+// The plug-ins' own previews convert every pixel: nothing of the raw frame is kept.
+TEST(ConvertFramePixels, LargeFramesAreConvertedFromTheirFirstByte)
+{
+    struct Case {
+        int bpp;
+        std::vector<int> firstPixels;   // the first two pixels of the picture
+    } cases[] = {
+        {1, {9, 9, 9, 9, 9, 9}},
+        {2, {9, 9, 9, 9, 9, 9}},   // U = V = 128: grey of Y
+        {4, {9, 9, 9, 9, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> frame(static_cast<size_t>(40) * 20 * c.bpp, 9);
+        if (c.bpp == 2)
+            for (size_t i = 0; i < frame.size(); i += 2) frame[i] = 128;
+        std::vector<unsigned char> scratch;
+        cv::Mat pic;
+        ASSERT_TRUE(ConvertFramePixels(frame.data(), 40, 20, c.bpp, scratch, pic));
+        EXPECT_EQ(c.firstPixels, Bytes(pic.data, 6)) << "bpp " << c.bpp;
+        EXPECT_EQ(cv::countNonZero(pic.reshape(1) != 9), 0) << "bpp " << c.bpp;
+    }
+}
+
+TEST(ConvertFramePixels, AnOddLastPixelOfAPackedFrameIsBlackAndBadSizesAreRefused)
+{
+    const unsigned char uyvy[] = {128, 90, 128, 180, 128, 70};   // 3 x 1: the third pixel has no group
+    std::vector<unsigned char> scratch;
+    cv::Mat pic;
+    ASSERT_TRUE(ConvertFramePixels(uyvy, 3, 1, 2, scratch, pic));
+    EXPECT_EQ((std::vector<int>{90, 90, 90, 180, 180, 180, 0, 0, 0}), Bytes(pic.data, 9));
+
+    const unsigned char px[16] = {};
+    EXPECT_FALSE(ConvertFramePixels(px, 2, 1, 0, scratch, pic));
+    EXPECT_TRUE(pic.empty());
+    EXPECT_FALSE(ConvertFramePixels(px, 2, 1, 5, scratch, pic));
+    EXPECT_FALSE(ConvertFramePixels(px, 70000, 70000, 4, scratch, pic));
+}

@@ -54,6 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0, 1},
         LampCase{"ABoardWithoutNameIsSkipped", "<BOARD><PIN><ID>2<\\ID><VALUE>1<\\VALUE><\\PIN><\\BOARD>", 0, 0, 1},
         LampCase{"NamesMatchExactly", "<BOARD><NAME>lights<\\NAME><PIN><ID>2<\\ID><VALUE>1<\\VALUE><\\PIN><\\BOARD>", 0, 0, 1},
+        LampCase{"APinWithoutValueIsSkipped", "<BOARD><NAME>Lights<\\NAME><PIN><ID>2<\\ID><\\PIN><\\BOARD>", 0, 0, 1},
+        LampCase{"TheLastBlockOfARepeatedBoardWins",
+                 "<BOARD><NAME>Lights<\\NAME><PIN><ID>2<\\ID><VALUE>0<\\VALUE><\\PIN><\\BOARD>"
+                 "<BOARD><NAME>Lights<\\NAME><PIN><ID>2<\\ID><VALUE>1<\\VALUE><\\PIN><\\BOARD>",
+                 1, 0, 0},
         LampCase{"OtherPinsAreIgnored", "<BOARD><NAME>Lights<\\NAME><PIN><ID>3<\\ID><VALUE>1<\\VALUE><\\PIN><\\BOARD>", 0, 0, 1}),
     [](const ::testing::TestParamInfo<LampCase>& i) { return std::string(i.param.name); });
 
@@ -66,4 +71,16 @@ TEST(PinLamps, APinBelowZeroWatchesNothing)
         ReadPinLamps("<BOARD><NAME>Lights<\\NAME>" + kPin(-1, "1") + "<\\BOARD>", watch);
     EXPECT_EQ(lamps.red, 0);
     EXPECT_EQ(lamps.green, 1);
+}
+
+TEST(PinLamps, OneBoardCarriesBothLamps)
+{
+    PinWatch watch;
+    watch.redBoard = watch.yellowBoard = "IO";
+    watch.redPin = 0;
+    watch.yellowPin = 3;
+    const PinLamps lamps = ReadPinLamps("<BOARD><NAME>IO<\\NAME>" + kPin(0, "1") + kPin(3, "1") + "<\\BOARD>", watch);
+    EXPECT_EQ(lamps.red, 1);
+    EXPECT_EQ(lamps.yellow, 1);
+    EXPECT_EQ(lamps.green, 0);
 }

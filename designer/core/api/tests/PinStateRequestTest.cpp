@@ -15,7 +15,8 @@ struct AnsweringPane : wxEvtHandler {
     {
         if (ev.GetId() != ID_PIN_STATE_REQUEST) return;
         requesters.push_back(PinStateRequester(ev));
-        answered.push_back(AnswerPinStateRequest(ev, texts.at(answered.size())));
+        const wxString text = answered.size() < texts.size() ? texts[answered.size()] : wxString("unscripted");
+        answered.push_back(AnswerPinStateRequest(ev, text));
     }
     std::vector<wxString> texts;
     std::vector<wxEvtHandler*> requesters;
@@ -56,6 +57,7 @@ TEST_F(PinStateRequestTest, EachRequestIsAnsweredOnceInOrder)
     pane.texts = {"<BOARD>1<\\BOARD>", ""};
     AskingDialog dialog;
     PostPinStateRequest(&pane, &dialog);
+    Drain();
     PostPinStateRequest(&pane, &dialog);
     Drain();
 
@@ -116,4 +118,39 @@ TEST_F(PinStateRequestTest, AnsweringTheSameRequestTwiceQueuesOneAnswer)
     EXPECT_FALSE(AnswerPinStateRequest(*request, "second"));
     Drain();
     EXPECT_EQ((std::vector<wxString>{"first"}), dialog.answers);
+}
+
+TEST_F(PinStateRequestTest, ADialogAskingAgainBeforeItsAnswerQueuesNoMoreRequests)
+{
+    // A dialog that asks on every preview picture while the pane is busy: the pane gets one
+    // request for it, not one per picture, and nothing piles up.
+    AnsweringPane pane;
+    pane.texts = {"first", "other", "again"};
+    AskingDialog busy, other;
+    for (int picture = 0; picture < 20000; ++picture) PostPinStateRequest(&pane, &busy);
+    PostPinStateRequest(&pane, &other);
+    Drain();
+    EXPECT_EQ((std::vector<wxEvtHandler*>{&busy, &other}), pane.requesters);
+    EXPECT_EQ((std::vector<wxString>{"first"}), busy.answers);
+    EXPECT_EQ((std::vector<wxString>{"other"}), other.answers);
+
+    // Answered: it may ask again.
+    PostPinStateRequest(&pane, &busy);
+    Drain();
+    EXPECT_EQ((std::vector<wxString>{"first", "again"}), busy.answers);
+}
+
+TEST_F(PinStateRequestTest, ARequestLostWithItsPaneDoesNotHoldUpTheNext)
+{
+    AskingDialog dialog;
+    {
+        // The pane goes, and its queued request with it, possibly leaving its address to the next.
+        auto gone = std::make_unique<AnsweringPane>();
+        PostPinStateRequest(gone.get(), &dialog);
+    }
+    AnsweringPane pane;
+    pane.texts = {"from the new pane"};
+    PostPinStateRequest(&pane, &dialog);
+    Drain();
+    EXPECT_EQ((std::vector<wxString>{"from the new pane"}), dialog.answers);
 }

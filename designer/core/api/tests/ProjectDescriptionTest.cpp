@@ -163,3 +163,13 @@ TEST(ProjectDescription, TheScanEndsAtTheFirstBrokenBlock)
     EXPECT_EQ(boards[0].name, "A");
     EXPECT_TRUE(ReadDescribedBoards(Board("", "FakeBoard") + Board("X", "")).empty());
 }
+
+TEST(ProjectDescription, ARepeatedCameraNameIsASecondEntryInTextOrder)
+{
+    // Whoever looks a camera up by name takes the later one; the reader keeps both.
+    const auto cameras = ReadDescribedCameras(Describe(Camera("Nord", "MJPEG", "a") + Camera("Nord", "StreamEye", "b"), "", ""));
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0].type, "MJPEG");
+    EXPECT_EQ(cameras[1].type, "StreamEye");
+    EXPECT_EQ(cameras[1].settings, "b");
+}

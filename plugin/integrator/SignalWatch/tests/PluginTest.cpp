@@ -88,7 +88,7 @@ TEST_F(LoadedSignalWatch, IdentityAndFreshObject)
     EXPECT_EQ(plugin->GetDescription(), "SignalWatch");
     EXPECT_EQ(plugin->WantsSceneReports(), 0);
     EXPECT_EQ(plugin->HasOwnSettingsDialog(), 1);
-    EXPECT_EQ(plugin->ShowSettings(nullptr, "<PROJECT><\\PROJECT>"), 0);
+    // ShowSettings opens a window: the dialog suites drive it, through this library too.
     const wxString fresh = plugin->GetSettings(0);
     EXPECT_NE(fresh.Find("<LANEID>0<\\LANEID>\n<TOWN><\\TOWN>\n"), wxNOT_FOUND) << fresh;
     EXPECT_EQ(plugin->Stop("", 0), 0) << "stop without start";

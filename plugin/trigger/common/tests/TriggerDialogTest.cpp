@@ -149,6 +149,9 @@ int ShowSettings(TriggerPlugin* trigger, TestPane& pane, const wxString& descrip
         }
         busy = false;
     });
+    // The steps count this dialog's requests: a pane kept from an earlier dialog of the same
+    // case would otherwise let a step go on before this one showed a picture.
+    pane.requests = 0;
     timer.Start(20);
     const int result = trigger->ShowSettings(&pane, description);
     timer.Stop();
