@@ -55,14 +55,7 @@ IntegratorDlg::IntegratorDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
 
 IntegratorDlg::Rects IntegratorDlg::LayoutRects(int w, int h)
 {
-    const int g = h * 35 / 100;
-    Rects r;
-    r.grid = LayoutRect(0, 0, w, g);
-    r.add = LayoutRect(0, g + 2, w, 25);
-    r.list = LayoutRect(0, g + 30, w, h - g - 78);
-    r.modify = LayoutRect(0, h - 46, w, 22);
-    r.remove = LayoutRect(0, h - 23, w, 22);
-    return r;
+    return ItemPaneLayout(w, h);
 }
 
 void IntegratorDlg::ApplyLayout()

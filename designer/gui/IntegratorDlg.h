@@ -6,6 +6,7 @@
 // the post-processor pane. Answers pin-state requests of an integrator's own dialog.
 #include <cstdint>
 #include <wx/panel.h>
+#include "PaneLayout.h"
 #include "PinStateHost.h"
 
 class wxButton;
@@ -41,9 +42,7 @@ public:
     // The list settings that a modification hands on, as the generic dialog shows them.
     static WBListSettings* ReadListSettings(ParametriScheda& dlg, const wxString& integratorName);
 
-    struct Rects {
-        wxRect grid, add, list, modify, remove;
-    };
+    using Rects = ItemPaneRects;
     static Rects LayoutRects(int width, int height);
 
 private:

@@ -7,3 +7,22 @@ inline wxRect LayoutRect(int x, int y, int width, int height)
 {
     return wxRect(x, y, width < 0 ? 0 : width, height < 0 ? 0 : height);
 }
+
+// The panes of boards, triggers, integrators and post-processors: the new item's grid on
+// the upper 35 %, its "Add" button under it, the list, then "Modify" and "Remove" at the
+// bottom, all across the full width.
+struct ItemPaneRects {
+    wxRect grid, add, list, modify, remove;
+};
+
+inline ItemPaneRects ItemPaneLayout(int w, int h)
+{
+    const int g = h * 35 / 100;
+    ItemPaneRects r;
+    r.grid = LayoutRect(0, 0, w, g);
+    r.add = LayoutRect(0, g + 2, w, 25);
+    r.list = LayoutRect(0, g + 30, w, h - g - 78);
+    r.modify = LayoutRect(0, h - 46, w, 22);
+    r.remove = LayoutRect(0, h - 23, w, 22);
+    return r;
+}

@@ -6,6 +6,7 @@
 // post-processor's own settings dialog.
 #include <cstdint>
 #include <wx/panel.h>
+#include "PaneLayout.h"
 #include "PinStateHost.h"
 
 class wxButton;
@@ -41,9 +42,7 @@ public:
                              const wxString& blacklistTolerance);
     void NotifyProcessorsChanged();
 
-    struct Rects {
-        wxRect grid, add, list, modify, remove;
-    };
+    using Rects = ItemPaneRects;
     static Rects LayoutRects(int width, int height);
 
 private:

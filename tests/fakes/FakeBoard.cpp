@@ -2,6 +2,7 @@
 #include "BoardPlugin.h"
 #include "TaggedText.h"
 #include "FakeControl.h"
+#include "FakeSettingsDialog.h"
 
 #include <map>
 
@@ -55,7 +56,8 @@ public:
     int SetSettings(wxString settings) override
     {
         rec("SetSettings", settings);
-        if (settings.Contains("<RESET><\\RESET>")) { inputs_ = 4; outputCount_ = 4; return 0; }
+        // The board pane sends "<RESET>" without its closing tag: any text holding it resets.
+        if (settings.Contains("<RESET>")) { inputs_ = 4; outputCount_ = 4; return 0; }
         if (settings.Contains("<INPUTS>")) inputs_ = GetTagInt(settings, "INPUTS");
         if (settings.Contains("<OUTPUTS>")) outputCount_ = GetTagInt(settings, "OUTPUTS");
         return 0;
@@ -65,11 +67,9 @@ public:
         int r = 0;
         return FakeScript::OwnDialog("board", r) ? 1 : 0;
     }
-    int ShowSettings(wxWindow*, wxString project) override
+    int ShowSettings(wxWindow* parent, wxString project) override
     {
-        rec("ShowSettings", project);
-        int r = 0;
-        return FakeScript::OwnDialog("board", r) ? r : 0;
+        return RunFakeSettingsDialog("board", id_, parent, project);
     }
 
 private:

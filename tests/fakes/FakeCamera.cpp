@@ -2,6 +2,7 @@
 #include "CameraPlugin.h"
 #include "TaggedText.h"
 #include "FakeControl.h"
+#include "FakeSettingsDialog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -83,11 +84,9 @@ public:
         int r = 0;
         return FakeScript::OwnDialog("camera", r) ? 1 : 0;
     }
-    int ShowSettings(wxWindow*, wxString project) override
+    int ShowSettings(wxWindow* parent, wxString project) override
     {
-        rec("ShowSettings", project);
-        int r = 0;
-        return FakeScript::OwnDialog("camera", r) ? r : 0;
+        return RunFakeSettingsDialog("camera", id_, parent, project);
     }
 
 private:

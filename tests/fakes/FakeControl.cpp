@@ -159,6 +159,20 @@ void SetOwnDialog(const std::string& kind, bool own, int showResult)
     else
         StateRef().ownDialogs.erase(kind);
 }
+void SetOwnDialogPinAsks(const std::string& kind, int asks, bool closeFirst)
+{
+    std::lock_guard<std::mutex> g(Lock());
+    StateRef().ownDialogAsks[kind] = {asks, closeFirst};
+}
+bool OwnDialogPinAsks(const std::string& kind, int& asks, bool& closeFirst)
+{
+    std::lock_guard<std::mutex> g(Lock());
+    auto it = StateRef().ownDialogAsks.find(kind);
+    if (it == StateRef().ownDialogAsks.end()) return false;
+    asks = it->second.first;
+    closeFirst = it->second.second;
+    return true;
+}
 void SetCameraFrameDelay(int ms) { std::lock_guard<std::mutex> g(Lock()); StateRef().camFrameDelayMs = ms; }
 void SetCameraFrameLimit(int last) { std::lock_guard<std::mutex> g(Lock()); StateRef().camFrameLimit = last; }
 bool ScriptedDescription(const std::string& kind, std::string& description)
@@ -174,7 +188,7 @@ std::string InstanceKind(const std::string& kind, int instance)
     const std::string own = kind + "#" + std::to_string(instance);
     std::lock_guard<std::mutex> g(Lock());
     const State& s = StateRef();
-    return s.descriptions.count(own) || s.ownDialogs.count(own) ? own : kind;
+    return s.descriptions.count(own) || s.ownDialogs.count(own) || s.ownDialogAsks.count(own) ? own : kind;
 }
 bool OwnDialog(const std::string& kind, int& showResult)
 {

@@ -92,6 +92,12 @@ DORV_FAKE_API int BoardPin(int pinId);
 // records "ShowSettings" and returns showResult.
 DORV_FAKE_API void SetSettingsDescription(const std::string& kind, const std::string& description);
 DORV_FAKE_API void SetOwnDialog(const std::string& kind, bool own, int showResult = 1);
+// In own-dialog mode with asks > 0, ShowSettings runs a real modal dialog on the window the
+// host passed, which asks it for the boards' pin states (PostPinStateRequest), journals each
+// answer as "PinStates" with its text, asks again until it has asks answers and then closes
+// with showResult. Each request is journalled as "AskPinStates". closeFirst: the dialog
+// closes right after posting its first request, before an answer can come.
+DORV_FAKE_API void SetOwnDialogPinAsks(const std::string& kind, int asks, bool closeFirst = false);
 // Camera: every GetFrame call sleeps that long first (0: none).
 DORV_FAKE_API void SetCameraFrameDelay(int ms);
 // Camera: while last >= 0 the frame numbers stop at last (GetFrame gives frame last again, or
@@ -125,6 +131,7 @@ struct FakeScript::State {
     std::map<int, int> boardPins;
     std::map<std::string, std::string> descriptions;
     std::map<std::string, int> ownDialogs;     // kind -> ShowSettings result, while in own mode
+    std::map<std::string, std::pair<int, bool>> ownDialogAsks;   // kind -> asks, closeFirst
     int camFrameDelayMs = 0;
     int camFrameLimit = -1;
 };
@@ -134,8 +141,10 @@ struct FakeScript::State {
 namespace FakeScript {
 DORV_FAKE_API bool ScriptedDescription(const std::string& kind, std::string& description);
 DORV_FAKE_API bool OwnDialog(const std::string& kind, int& showResult);
+// The kind's pin-state asks of its own dialog; false when none are scripted.
+DORV_FAKE_API bool OwnDialogPinAsks(const std::string& kind, int& asks, bool& closeFirst);
 // A script for "<kind>#<instance>" (e.g. "processor#2") is for that instance alone: the key
-// an instance's hooks use, that one when either setting has it, else the kind.
+// an instance's hooks use, that one when any setting has it, else the kind.
 DORV_FAKE_API std::string InstanceKind(const std::string& kind, int instance);
 }
 

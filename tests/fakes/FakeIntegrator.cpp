@@ -3,6 +3,7 @@
 #include "IntegratorPlugin.h"
 #include "TaggedText.h"
 #include "FakeControl.h"
+#include "FakeSettingsDialog.h"
 
 #include <algorithm>
 
@@ -83,11 +84,9 @@ public:
         int r = 0;
         return FakeScript::OwnDialog("integrator", r) ? 1 : 0;
     }
-    int ShowSettings(wxWindow*, wxString project) override
+    int ShowSettings(wxWindow* parent, wxString project) override
     {
-        rec("ShowSettings", project);
-        int r = 0;
-        return FakeScript::OwnDialog("integrator", r) ? r : 0;
+        return RunFakeSettingsDialog("integrator", id_, parent, project);
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "PostProcessorPlugin.h"
 #include "TaggedText.h"
 #include "FakeControl.h"
+#include "FakeSettingsDialog.h"
 
 namespace {
 class MyProcessor : public PostProcessorPlugin {
@@ -49,11 +50,9 @@ public:
         int r = 0;
         return FakeScript::OwnDialog(Kind(), r) ? 1 : FakeScript::Snapshot().processorUsesPins;
     }
-    int ShowSettings(wxWindow*, wxString project) override
+    int ShowSettings(wxWindow* parent, wxString project) override
     {
-        rec("ShowSettings", project);
-        int r = 0;
-        return FakeScript::OwnDialog(Kind(), r) ? r : 0;
+        return RunFakeSettingsDialog("processor", id_, parent, project);
     }
 
 private:

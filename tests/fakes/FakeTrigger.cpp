@@ -1,6 +1,7 @@
 // Recording fake trigger: answers the scripted state.
 #include "TriggerPlugin.h"
 #include "FakeControl.h"
+#include "FakeSettingsDialog.h"
 
 namespace {
 class MyTrigger : public TriggerPlugin {
@@ -37,11 +38,9 @@ public:
         int r = 0;
         return FakeScript::OwnDialog("trigger", r) ? 1 : 0;
     }
-    int ShowSettings(wxWindow*, wxString project) override
+    int ShowSettings(wxWindow* parent, wxString project) override
     {
-        rec("ShowSettings", project);
-        int r = 0;
-        return FakeScript::OwnDialog("trigger", r) ? r : 0;
+        return RunFakeSettingsDialog("trigger", id_, parent, project);
     }
 
 private:

@@ -10,8 +10,10 @@
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include "FakeControl.h"
+#include "ItemLimits.h"
 #include "GuiTestSupport.h"
 #include "MessageIds.h"
 #include "NetVideoServices.h"
@@ -180,6 +182,50 @@ protected:
             EXPECT_EQ(wxMUTEX_NO_ERROR, taken);
             if (taken == wxMUTEX_NO_ERROR) m->Unlock();
         }
+    }
+
+    // One item of every kind, each with a name no test gives its own items: the board, the
+    // trigger, the integrator and the post-processor (bound to that integrator) with their
+    // fake instances, the camera and the lane as records only. Returns the names, which a new
+    // or renamed item of any kind may not take (their upper-case forms may).
+    static std::vector<wxString> AddItemOfEveryKind()
+    {
+        const std::int32_t id = 90;
+        TheProject.AddBoard(id, "HeldBoard", "FakeBoard", wxString());
+        TheProject.AddTrigger(id, "HeldTrigger", "FakeTrigger", wxString());
+        Camera camera;
+        camera.name = "HeldCamera";
+        camera.id = id;
+        TheProject.cameras.Add(camera);
+        Lane lane;
+        lane.name = "HeldLane";
+        lane.id = id;
+        lane.lprlib = "FakeLPR";
+        lane.shape = ShapeFromBox(0, 0, 1000, 1000);
+        // In range, so that starting the lanes again warns about nothing.
+        ClampLanePipeline(lane);
+        {
+            wxMutexLocker l(LanesMutex);
+            TheProject.lanes.Add(lane);
+        }
+        Integrator integrator;
+        integrator.name = "HeldIntegrator";
+        integrator.id = id;
+        integrator.plugin = TheProject.integratorManager.CreaIntegratorPlugin("FakeIntegrator");
+        {
+            wxMutexLocker l(IntegratorsMutex);
+            TheProject.integrators.Add(integrator);
+        }
+        PostProcessor processor;
+        processor.name = "HeldProcessor";
+        processor.id = id;
+        processor.refIntegrator = integrator.name;
+        processor.plugin = TheProject.processorManager.CreaProcessorPlugin("FakeProcessor");
+        {
+            wxMutexLocker l(ProcessorsMutex);
+            TheProject.processors.Add(processor);
+        }
+        return {"HeldBoard", "HeldTrigger", "HeldCamera", "HeldLane", "HeldIntegrator", "HeldProcessor"};
     }
 
     TestFolder folder;

@@ -10,8 +10,6 @@
 #include "ProcessorDlg.h"
 
 namespace {
-const char* const kTaken[] = {"B1", "C1", "I1", "L1", "T1", "P1"};
-
 class ItemNameClashTest : public DialogTest {
 protected:
     void SetUp() override
@@ -19,33 +17,7 @@ protected:
         DialogTest::SetUp();
         if (!WxTestEnvironment::Ready()) return;
         ClearFakeJournal();
-        Board b;
-        b.name = "B1";
-        b.id = 1;
-        TheProject.boards.Add(b);
-        Camera c;
-        c.name = "C1";
-        c.id = 1;
-        TheProject.cameras.Add(c);
-        Integrator n;
-        n.name = "I1";
-        n.id = 1;
-        n.plugin = TheProject.integratorManager.CreaIntegratorPlugin("FakeIntegrator");
-        TheProject.integrators.Add(n);
-        Lane l;
-        l.name = "L1";
-        l.id = 1;
-        TheProject.lanes.Add(l);
-        Trigger t;
-        t.name = "T1";
-        t.id = 1;
-        TheProject.triggers.Add(t);
-        PostProcessor p;
-        p.name = "P1";
-        p.id = 1;
-        p.refIntegrator = "I1";
-        p.plugin = TheProject.processorManager.CreaProcessorPlugin("FakeProcessor");
-        TheProject.processors.Add(p);
+        taken = AddItemOfEveryKind();
         integratorPane = new IntegratorDlg(parent);
         processorPane = new ProcessorDlg(parent);
     }
@@ -78,17 +50,18 @@ protected:
     void ExpectUnchanged()
     {
         EXPECT_EQ(1u, TheProject.integrators.GetCount());
-        EXPECT_EQ("I1", TheProject.integrators[0].name);
+        EXPECT_EQ("HeldIntegrator", TheProject.integrators[0].name);
         EXPECT_EQ(1u, TheProject.processors.GetCount());
-        EXPECT_EQ("P1", TheProject.processors[0].name);
-        EXPECT_EQ("I1", TheProject.processors[0].refIntegrator);
+        EXPECT_EQ("HeldProcessor", TheProject.processors[0].name);
+        EXPECT_EQ("HeldIntegrator", TheProject.processors[0].refIntegrator);
         EXPECT_TRUE(TheProject.integrators[0].settings.empty());
         EXPECT_TRUE(TheProject.processors[0].settings.empty());
-        // The lane L1 runs after every resume, and its thread takes the locks too.
+        // The held lane runs after every resume, and its thread takes the locks too.
         TheProject.StopLanes();
         ExpectLocksFree();
     }
 
+    std::vector<wxString> taken;
     IntegratorDlg* integratorPane = nullptr;
     ProcessorDlg* processorPane = nullptr;
 };
@@ -96,8 +69,8 @@ protected:
 
 TEST_F(ItemNameClashTest, AddRefusesEveryTakenNameBeforeAnythingStops)
 {
-    for (const char* name : kTaken) {
-        SCOPED_TRACE(name);
+    for (const wxString& name : taken) {
+        SCOPED_TRACE(name.ToStdString());
         integratorPane->grid->SetPropertyValue("Name", name);
         prompts.Expect("message", "Lane name needs to be unique", "ok");
         Click(integratorPane, IntegratorDlg::ID_ADD);
@@ -131,39 +104,39 @@ TEST_F(ItemNameClashTest, AddRefusesEveryTakenNameBeforeAnythingStops)
     }
 
     // Letter case makes names different; a tab is no blank.
-    integratorPane->grid->SetPropertyValue("Name", "b1");
+    integratorPane->grid->SetPropertyValue("Name", "heldboard");
     prompts.Expect("modal", "Fake Integrator", "", [](wxDialog& d) {
         static_cast<ParametriScheda&>(d).WriteAnswer();
         return 1;
     });
     Click(integratorPane, IntegratorDlg::ID_ADD);
-    processorPane->grid->SetPropertyValue("Name", "c1\tx");
+    processorPane->grid->SetPropertyValue("Name", "HeldCamera\tx");
     prompts.Expect("modal", "Fake Processor", "", [](wxDialog& d) {
         static_cast<ParametriScheda&>(d).WriteAnswer();
         return 1;
     });
     Click(processorPane, ProcessorDlg::ID_ADD);
     ASSERT_EQ(2u, TheProject.integrators.GetCount());
-    EXPECT_EQ("b1", TheProject.integrators[1].name);
+    EXPECT_EQ("heldboard", TheProject.integrators[1].name);
     ASSERT_EQ(2u, TheProject.processors.GetCount());
-    EXPECT_EQ("c1\tx", TheProject.processors[1].name);
+    EXPECT_EQ("HeldCamera\tx", TheProject.processors[1].name);
     TheProject.StopLanes();
     ExpectLocksFree();
 }
 
 TEST_F(ItemNameClashTest, RenameRefusesEveryOtherItemsNameAndKeepsItsOwn)
 {
-    for (const char* name : kTaken) {
-        SCOPED_TRACE(name);
+    for (const wxString& name : taken) {
+        SCOPED_TRACE(name.ToStdString());
         // The own name is no clash: only the other kinds' names are refused.
-        if (std::string(name) != "I1") {
+        if (name != "HeldIntegrator") {
             SelectFirst(integratorPane->list);
             AnswerName("Fake Integrator", name);
             prompts.Expect("message", "Lane name needs to be unique", "ok");
             prompts.Expect("modal", "Fake Integrator", "0");
             Click(integratorPane, IntegratorDlg::ID_MODIFY);
         }
-        if (std::string(name) != "P1") {
+        if (name != "HeldProcessor") {
             SelectFirst(processorPane->list);
             AnswerName("Fake Processor", name);
             prompts.Expect("message", "Post Processor name needs to be unique", "ok");
@@ -178,14 +151,14 @@ TEST_F(ItemNameClashTest, RenameRefusesEveryOtherItemsNameAndKeepsItsOwn)
 
     // Keeping its own name is a valid modification.
     SelectFirst(integratorPane->list);
-    AnswerName("Fake Integrator", "I1");
+    AnswerName("Fake Integrator", "HeldIntegrator");
     Click(integratorPane, IntegratorDlg::ID_MODIFY);
-    EXPECT_EQ("I1", TheProject.integrators[0].name);
+    EXPECT_EQ("HeldIntegrator", TheProject.integrators[0].name);
     EXPECT_EQ(1u, FakeJournal::CallsOf("integrator", "Stop").size());
     SelectFirst(processorPane->list);
-    AnswerName("Fake Processor", "P1");
+    AnswerName("Fake Processor", "HeldProcessor");
     Click(processorPane, ProcessorDlg::ID_MODIFY);
-    EXPECT_EQ("P1", TheProject.processors[0].name);
+    EXPECT_EQ("HeldProcessor", TheProject.processors[0].name);
     EXPECT_EQ(1u, FakeJournal::CallsOf("processor", "Stop").size());
     TheProject.StopLanes();
     ExpectLocksFree();

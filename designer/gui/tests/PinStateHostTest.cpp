@@ -9,11 +9,14 @@
 #include "FakeControl.h"
 #include "GuiTestSupport.h"
 #include "IntegratorDlg.h"
+#include "IntegratorPlugin.h"
 #include "PinStateHost.h"
 #include "PinStateRequest.h"
 #include "ProcessorDlg.h"
 #include "Project.h"
+#include "PostProcessorPlugin.h"
 #include "TriggerDlg.h"
+#include "TriggerPlugin.h"
 
 namespace {
 
@@ -76,6 +79,9 @@ protected:
         if (!loaded) {
             TheProject.SetStartFolder(DORV_TEST_BIN_DIR "/fakes");
             TheProject.boardManager.LoadPlugin();
+            TheProject.triggerManager.LoadPlugin();
+            TheProject.integratorManager.LoadPlugin();
+            TheProject.processorManager.LoadPlugin();
             loaded = true;
         }
         frame = new wxFrame(nullptr, wxID_ANY, "site");
@@ -151,6 +157,113 @@ TEST_F(PinStateHostTest, OnlyALiveTopLevelRequesterIsAnswered)
     RunPending();
 
     EXPECT_EQ((std::vector<bool>{false, false, false, false, true}), pane.answered);
+}
+
+// A fake plug-in's own settings dialog, run by its ShowSettings with a pane as parent.
+struct OwnDialogCase {
+    const char* kind;
+    std::function<int(wxWindow* pane)> show;   // creates an instance, shows it, deletes it
+};
+
+std::vector<OwnDialogCase> OwnDialogCases()
+{
+    return {
+        {"trigger",
+         [](wxWindow* pane) {
+             TriggerPlugin* p = TheProject.triggerManager.CreaTriggerPlugin("FakeTrigger");
+             const int r = p ? p->ShowSettings(pane, "project") : -1;
+             delete p;
+             return r;
+         }},
+        {"integrator",
+         [](wxWindow* pane) {
+             IntegratorPlugin* p = TheProject.integratorManager.CreaIntegratorPlugin("FakeIntegrator");
+             const int r = p ? p->ShowSettings(pane, "project") : -1;
+             delete p;
+             return r;
+         }},
+        {"processor",
+         [](wxWindow* pane) {
+             PostProcessorPlugin* p = TheProject.processorManager.CreaProcessorPlugin("FakeProcessor");
+             const int r = p ? p->ShowSettings(pane, "project") : -1;
+             delete p;
+             return r;
+         }},
+    };
+}
+
+std::vector<std::string> PinAnswers(const std::string& kind)
+{
+    std::vector<std::string> out;
+    for (const FakeCall& c : FakeJournal::CallsOf(kind, "PinStates")) out.push_back(c.args);
+    return out;
+}
+
+TEST_F(PinStateHostTest, AFakesOwnDialogGetsExactlyTheProjectsPinStatesInItsModalLoop)
+{
+    ASSERT_EQ(1, TheProject.AddBoard(1, "B1", "FakeBoard", kTwoPins));
+    FakeScript::SetBoardPin(1, 1);
+    const std::string expected = TheProject.GetBoardPinStates().ToStdString();
+    ASSERT_NE(std::string::npos, expected.find("<VALUE>1<\\VALUE>"));
+    std::vector<wxWindow*> panes = Panes();
+    const std::vector<OwnDialogCase> cases = OwnDialogCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].kind);
+        FakeScript::SetOwnDialog(cases[i].kind, true, 7);
+        FakeScript::SetOwnDialogPinAsks(cases[i].kind, 1);
+        EXPECT_EQ(7, cases[i].show(panes[i]));
+        EXPECT_EQ((std::vector<std::string>{expected}), PinAnswers(cases[i].kind));
+        EXPECT_TRUE(FakeJournal::CallsOf(cases[i].kind, "NoAnswer").empty());
+    }
+}
+
+TEST_F(PinStateHostTest, AFakesTwoRequestsGetTwoAnswersInOrderAndNoBoardsGiveAnEmptyText)
+{
+    wxWindow* pane = Panes()[0];
+    FakeScript::SetOwnDialog("trigger", true, 1);
+    FakeScript::SetOwnDialogPinAsks("trigger", 2);
+    EXPECT_EQ(1, OwnDialogCases()[0].show(pane));
+    EXPECT_EQ((std::vector<std::string>{"", ""}), PinAnswers("trigger"));
+
+    // With a board whose input 0 counts the requests: each answer is built for its request.
+    FakeJournal::Clear();
+    ASSERT_EQ(1, TheProject.AddBoard(1, "B1", "FakeBoard", kTwoPins));
+    std::vector<std::string> expected;
+    int requests = 0;
+    // Bound after the pane's own handler, so it runs first and passes the request on.
+    pane->Bind(
+        DORV_EVT_MESSAGE,
+        [&](wxThreadEvent& e) {
+            FakeScript::SetBoardPin(0, ++requests);
+            expected.push_back(TheProject.GetBoardPinStates().ToStdString());
+            e.Skip();
+        },
+        ID_PIN_STATE_REQUEST);
+    EXPECT_EQ(1, OwnDialogCases()[0].show(pane));
+    ASSERT_EQ(2u, expected.size());
+    EXPECT_NE(expected[0], expected[1]);
+    EXPECT_EQ(expected, PinAnswers("trigger"));
+}
+
+TEST_F(PinStateHostTest, ARequestWhoseDialogClosedFirstIsDropped)
+{
+    ASSERT_EQ(1, TheProject.AddBoard(1, "B1", "FakeBoard", kTwoPins));
+    std::vector<wxWindow*> panes = Panes();
+    const std::vector<OwnDialogCase> cases = OwnDialogCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].kind);
+        FakeJournal::Clear();
+        FakeScript::SetOwnDialog(cases[i].kind, true, 3);
+        FakeScript::SetOwnDialogPinAsks(cases[i].kind, 1, true);
+        EXPECT_EQ(3, cases[i].show(panes[i]));
+        EXPECT_EQ(1u, FakeJournal::CallsOf(cases[i].kind, "AskPinStates").size());
+        // The dialog is gone; the pane still handles the request (it reads the board) and
+        // answers nobody.
+        ASSERT_TRUE(FakeJournal::CallsOf("board", "ListPins").empty());
+        RunPending();
+        EXPECT_FALSE(FakeJournal::CallsOf("board", "ListPins").empty());
+        EXPECT_TRUE(PinAnswers(cases[i].kind).empty());
+    }
 }
 
 }  // namespace

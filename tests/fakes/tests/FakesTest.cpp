@@ -190,3 +190,28 @@ TEST_F(Fakes, TriggerAndBoard)
     delete tr;
     delete bd;
 }
+
+TEST_F(Fakes, BoardTakesAnyTextHoldingTheResetTagAsReset)
+{
+    BoardPlugin* bd = Create<BoardPlugin>("board", "FakeBoard", DORV_BOARD_FACTORY);
+    ASSERT_TRUE(bd);
+    auto pinCount = [bd] {
+        wxArrayString names;
+        wxArrayInt ids;
+        bd->ListPins(&names, &ids, PIN_KIND_ALL);
+        return ids.size();
+    };
+    for (const char* reset : {"<RESET>", "<RESET><\\RESET>", "x<RESET>y"}) {
+        SCOPED_TRACE(reset);
+        bd->SetSettings("<INPUTS>1<\\INPUTS><OUTPUTS>0<\\OUTPUTS>");
+        ASSERT_EQ(pinCount(), 1u);
+        bd->SetSettings(reset);
+        EXPECT_EQ(pinCount(), 8u);
+    }
+    bd->SetSettings("<INPUTS>1<\\INPUTS><OUTPUTS>0<\\OUTPUTS>");
+    bd->SetSettings("<RESET");
+    EXPECT_EQ(pinCount(), 1u) << "no reset and no pin counts: unchanged";
+    bd->SetSettings("<INPUTS>2<\\INPUTS><OUTPUTS>1<\\OUTPUTS><RESET>");
+    EXPECT_EQ(pinCount(), 8u) << "a reset wins over the counts beside it";
+    delete bd;
+}
