@@ -60,13 +60,7 @@ protected:
         c.plugin = TheProject.cameraManager.CreateCamera("FakeCamera");
         TheProject.cameras.Add(c);
     }
-    void Click(int id)
-    {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(dlg->FindWindow(id));
-        dlg->ProcessWindowEvent(e);
-        RunPending();
-    }
+    void Click(int id) { ClickButton(dlg, id); }
     void Set(const char* row, const wxVariant& value) { dlg->grid->SetPropertyValue(row, value); }
     wxString Shown(const char* row) { return dlg->grid->GetPropertyByName(row)->GetValueAsString(); }
     std::vector<std::string> LaneNames()

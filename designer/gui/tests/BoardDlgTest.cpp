@@ -29,22 +29,8 @@ protected:
         prototype = TheProject.boardManager.FindPlugin("Fake Board");
         ClearJournals();
     }
-    void Click(int id)
-    {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(pane->FindWindow(id));
-        pane->ProcessWindowEvent(e);
-        RunPending();
-    }
-    void Select(int row)
-    {
-        wxListEvent e(wxEVT_LIST_ITEM_SELECTED, BoardDlg::ID_LIST);
-        e.SetEventObject(pane->list);
-        e.m_itemIndex = row;
-        e.m_item.SetId(row);
-        e.m_item.SetData(pane->list->GetItemData(row));
-        pane->list->GetEventHandler()->ProcessEvent(e);
-    }
+    void Click(int id) { ClickButton(pane, id); }
+    void Select(int row) { SelectRow(pane->list, BoardDlg::ID_LIST, row); }
     // The generic dialog's answer: the address (and the name row when shown), then "Update".
     // While the dialog is up no list lock may be held.
     void AnswerSettings(const wxString& address, const wxString& name = wxString())

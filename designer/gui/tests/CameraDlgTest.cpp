@@ -29,22 +29,8 @@ protected:
         parent->SetClientSize(420, 700);
         pane->SetSize(420, 700);
     }
-    void Click(int id)
-    {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(pane->FindWindow(id));
-        pane->ProcessWindowEvent(e);
-        RunPending();
-    }
-    void Select(int row)
-    {
-        wxListEvent e(wxEVT_LIST_ITEM_SELECTED, CameraDlg::ID_LIST);
-        e.SetEventObject(pane->list);
-        e.m_itemIndex = row;
-        e.m_item.SetId(row);
-        e.m_item.SetData(pane->list->GetItemData(row));
-        pane->list->GetEventHandler()->ProcessEvent(e);
-    }
+    void Click(int id) { ClickButton(pane, id); }
+    void Select(int row) { SelectRow(pane->list, CameraDlg::ID_LIST, row); }
     void Fill(const wxString& name, long port, long bitrateKbps = 1024)
     {
         pane->grid->SetPropertyValue("Name", name);

@@ -78,21 +78,10 @@ protected:
         l.AutoDiscovery = 1;
         TheProject.lanes.Add(l);
     }
-    void Click(int id)
-    {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(pane->FindWindow(id));
-        pane->ProcessWindowEvent(e);
-        RunPending();
-    }
+    void Click(int id) { ClickButton(pane, id); }
     void Select(int row)
     {
-        wxListEvent e(wxEVT_LIST_ITEM_SELECTED, GestioneLane::ID_LIST);
-        e.SetEventObject(pane->list);
-        e.m_itemIndex = row;
-        e.m_item.SetId(row);
-        e.m_item.SetData(pane->list->GetItemData(row));
-        pane->list->GetEventHandler()->ProcessEvent(e);
+        SelectRow(pane->list, GestioneLane::ID_LIST, row);
         RunPending();
     }
     void Set(const char* row, const wxVariant& value) { pane->grid->SetPropertyValue(row, value); }

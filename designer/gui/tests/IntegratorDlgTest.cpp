@@ -66,22 +66,8 @@ protected:
         TheProject.siteSettings = SiteSettings();
         DialogTest::TearDown();
     }
-    void Click(int id)
-    {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(pane->FindWindow(id));
-        pane->ProcessWindowEvent(e);
-        RunPending();
-    }
-    void Select(int row)
-    {
-        wxListEvent e(wxEVT_LIST_ITEM_SELECTED, IntegratorDlg::ID_LIST);
-        e.SetEventObject(pane->list);
-        e.m_itemIndex = row;
-        e.m_item.SetId(row);
-        e.m_item.SetData(pane->list->GetItemData(row));
-        pane->list->GetEventHandler()->ProcessEvent(e);
-    }
+    void Click(int id) { ClickButton(pane, id); }
+    void Select(int row) { SelectRow(pane->list, IntegratorDlg::ID_LIST, row); }
     // The generic dialog's answer: the name row (when there is one) set, then "Update".
     void AnswerSettings(const wxString& name = wxString(), const wxString& whitelist = wxString())
     {

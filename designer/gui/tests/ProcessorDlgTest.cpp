@@ -72,22 +72,8 @@ protected:
         TheProject.siteSettings = SiteSettings();
         DialogTest::TearDown();
     }
-    void Click(int id)
-    {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(pane->FindWindow(id));
-        pane->ProcessWindowEvent(e);
-        RunPending();
-    }
-    void Select(int row)
-    {
-        wxListEvent e(wxEVT_LIST_ITEM_SELECTED, ProcessorDlg::ID_LIST);
-        e.SetEventObject(pane->list);
-        e.m_itemIndex = row;
-        e.m_item.SetId(row);
-        e.m_item.SetData(pane->list->GetItemData(row));
-        pane->list->GetEventHandler()->ProcessEvent(e);
-    }
+    void Click(int id) { ClickButton(pane, id); }
+    void Select(int row) { SelectRow(pane->list, ProcessorDlg::ID_LIST, row); }
     // A running post-processor as the project holds it, with a new fake instance.
     PostProcessor& Bound(const char* name, const char* reference)
     {
