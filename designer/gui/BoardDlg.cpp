@@ -1,4 +1,5 @@
 #include "BoardDlg.h"
+#include "PluginTypeRow.h"
 
 #include <vector>
 #include <wx/button.h>
@@ -57,13 +58,7 @@ void BoardDlg::CreateGrid()
 
 int BoardDlg::FillTypeChoices()
 {
-    wxPGChoices choices;
-    PluginBoardManager& m = TheProject.boardManager;
-    for (size_t i = 0; i < m.GetCount(); ++i) choices.Add(m.GetPrototype(i)->GetName(), static_cast<int>(i));
-    wxPGProperty* type = grid->GetPropertyByName("Type");
-    type->SetChoices(choices);
-    if (choices.GetCount() > 0) type->SetChoiceSelection(0);
-    grid->RefreshProperty(type);
+    FillPluginTypeRow(grid, TheProject.boardManager);
     return 0;
 }
 

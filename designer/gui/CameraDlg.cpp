@@ -1,4 +1,5 @@
 #include "CameraDlg.h"
+#include "PluginTypeRow.h"
 
 #include <cstdio>
 #include <wx/button.h>
@@ -111,14 +112,7 @@ void CameraDlg::CreateGrid()
 
 int CameraDlg::FillTypeChoices()
 {
-    wxPGProperty* type = grid->GetPropertyByName("Type");
-    if (!type) return 0;
-    wxPGChoices choices;
-    CameraPluginManager& m = TheProject.cameraManager;
-    for (size_t i = 0; i < m.GetCount(); ++i) choices.Add(m.GetPrototype(i)->GetName(), static_cast<int>(i));
-    type->SetChoices(choices);
-    if (choices.GetCount() > 0) type->SetChoiceSelection(0);
-    grid->RefreshProperty(type);
+    FillPluginTypeRow(grid, TheProject.cameraManager);
     return 0;
 }
 

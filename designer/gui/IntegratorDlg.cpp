@@ -1,4 +1,5 @@
 #include "IntegratorDlg.h"
+#include "PluginTypeRow.h"
 
 #include <cstdio>
 #include <wx/button.h>
@@ -94,14 +95,7 @@ void IntegratorDlg::BuildPropertyGrid()
 
 int IntegratorDlg::FillTypeChoices()
 {
-    wxPGProperty* type = grid->GetPropertyByName("Type");
-    if (!type) return 0;
-    wxPGChoices choices;
-    PluginIntegratorManager& m = TheProject.integratorManager;
-    for (size_t i = 0; i < m.GetCount(); ++i) choices.Add(m.GetPrototype(i)->GetName(), static_cast<int>(i));
-    type->SetChoices(choices);
-    if (choices.GetCount() > 0) type->SetChoiceSelection(0);
-    grid->RefreshProperty(type);
+    FillPluginTypeRow(grid, TheProject.integratorManager);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "TriggerDlg.h"
+#include "PluginTypeRow.h"
 
 #include <cstdint>
 #include <limits>
@@ -68,13 +69,7 @@ void TriggerDlg::BuildPropertyGrid()
 
 void TriggerDlg::SetTypeChoices()
 {
-    wxPGChoices choices;
-    PluginTriggerManager& m = TheProject.triggerManager;
-    for (size_t i = 0; i < m.GetCount(); ++i) choices.Add(m.GetPrototype(i)->GetName(), static_cast<int>(i));
-    wxPGProperty* type = grid->GetPropertyByName("Type");
-    type->SetChoices(choices);
-    if (choices.GetCount() > 0) type->SetChoiceSelection(0);
-    grid->RefreshProperty(type);
+    FillPluginTypeRow(grid, TheProject.triggerManager);
 }
 
 int TriggerDlg::FillTypeChoices()

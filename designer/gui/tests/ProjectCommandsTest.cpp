@@ -391,7 +391,9 @@ TEST_F(ProjectCommandsTest, ImportFillsEachListFromTheChosenFolderAloneAndLeaves
             expected.push_back(gone ? "" : std::string("Imp") + kinds[k]);
         }
         EXPECT_EQ(ItemNames(), expected);
-        if (TheProject.lanes.GetCount() > 0) EXPECT_NE(nullptr, TheProject.lanes[0].lprThread) << "lanes restarted";
+        if (TheProject.lanes.GetCount() > 0) {
+            EXPECT_NE(nullptr, TheProject.lanes[0].lprThread) << "lanes restarted";
+        }
         EXPECT_EQ(FolderBytes(project), projectBefore) << "the project folder is neither written nor copied into";
         EXPECT_EQ(FolderBytes(chosen), chosenBefore) << "the chosen folder is only read";
         EXPECT_EQ(TheProject.projectFolder, wxString::FromUTF8(project + "/"));
