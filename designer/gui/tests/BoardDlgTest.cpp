@@ -70,10 +70,15 @@ protected:
         mainWindow.Clear();
     }
     // The journal number a fake board goes by (its GetSettings call shows it).
+    // The board thread reads other boards' pins meanwhile: the number is that of this call.
     static int JournalNumber(BoardPlugin* board)
     {
+        const size_t mark = FakeJournal::Calls().size();
         board->GetSettings(0);
-        return FakeJournal::CallsOf("board").back().instance;
+        const std::vector<FakeCall> calls = FakeJournal::Calls();
+        for (size_t i = mark; i < calls.size(); ++i)
+            if (calls[i].plugin == "board" && calls[i].op == "GetSettings") return calls[i].instance;
+        return -1;
     }
     // The fake boards' calls since mark, as "op args", each with the board's journal number;
     // the pin reads of the board thread, which runs again after each change, left out.
