@@ -121,21 +121,10 @@ protected:
         frame->ProcessWindowEvent(e);
         RunPending();
     }
-    static void Click(wxWindow* owner, int id)
+    static void Click(wxWindow* owner, int id) { ClickButton(owner, id); }
+    static void ChooseRow(wxListCtrl* list, int id, int row)
     {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(owner->FindWindow(id));
-        owner->ProcessWindowEvent(e);
-        RunPending();
-    }
-    static void SelectRow(wxListCtrl* list, int id, int row)
-    {
-        wxListEvent e(wxEVT_LIST_ITEM_SELECTED, id);
-        e.SetEventObject(list);
-        e.m_itemIndex = row;
-        e.m_item.SetId(row);
-        e.m_item.SetData(list->GetItemData(row));
-        list->GetEventHandler()->ProcessEvent(e);
+        SelectRow(list, id, row);
         RunPending();
     }
     // Runs queued events until pred holds; false after a minute.
@@ -159,7 +148,7 @@ protected:
     }
     void StartSampling()
     {
-        SelectRow(frame->cameraDlg->list, CameraDlg::ID_LIST, 0);
+        ChooseRow(frame->cameraDlg->list, CameraDlg::ID_LIST, 0);
         Click(frame->cameraDlg, CameraDlg::ID_START);
         ASSERT_EQ(1, TheProject.cameras[0].sampling);
     }
@@ -266,7 +255,7 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
     wxCommandEvent choose(wxEVT_COMBOBOX, ViewFrame::ID_COMBO);
     choose.SetEventObject(view->combo);
     view->ProcessWindowEvent(choose);
-    SelectRow(frame->gestioneLane->list, GestioneLane::ID_LIST, 0);
+    ChooseRow(frame->gestioneLane->list, GestioneLane::ID_LIST, 0);
     ASSERT_EQ(TheProject.lanes[0].id, view->editedLaneId);
     ASSERT_TRUE(Await([&] {
         view->Refresh(false);
@@ -354,7 +343,7 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
     EXPECT_TRUE(logged) << "no line of the lane's CSV log holds the plate";
 
     // Removing the camera takes its lane with it; the view shows "None".
-    SelectRow(frame->cameraDlg->list, CameraDlg::ID_LIST, 0);
+    ChooseRow(frame->cameraDlg->list, CameraDlg::ID_LIST, 0);
     prompts.Expect("message", "Remove Camera?\nIts lanes are removed too: Berth", "yes");
     Click(frame->cameraDlg, CameraDlg::ID_REMOVE);
     EXPECT_EQ(0u, TheProject.cameras.GetCount());

@@ -158,25 +158,6 @@ protected:
         EXPECT_EQ(0u, prompts.Pending()) << "questions the script expected were never asked";
     }
 
-    // A button pressed as wx sends it from its window, then the queued events run.
-    static void ClickButton(wxWindow* owner, int id)
-    {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(owner->FindWindow(id));
-        owner->ProcessWindowEvent(e);
-        RunPending();
-    }
-    // A list row chosen as the list control reports it, with the row's item data.
-    static void SelectRow(wxListCtrl* list, int listId, int row)
-    {
-        wxListEvent e(wxEVT_LIST_ITEM_SELECTED, listId);
-        e.SetEventObject(list);
-        e.m_itemIndex = row;
-        e.m_item.SetId(row);
-        e.m_item.SetData(list->GetItemData(row));
-        list->GetEventHandler()->ProcessEvent(e);
-    }
-
     // Empties the fakes' journal. The prototypes were created first, as instance 1 of each
     // kind: the numbers of new instances go on from 2, so that no instance shares the
     // prototype's journal entries.

@@ -12,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/listctrl.h>
 #include <wx/log.h>
 
 class WxTestEnvironment : public ::testing::Environment {
@@ -59,6 +60,26 @@ inline void RunPending()
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(true);
     }
+}
+
+// A button pressed as wx sends it from its window, then the queued events run.
+inline void ClickButton(wxWindow* owner, int id)
+{
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(owner->FindWindow(id));
+    owner->ProcessWindowEvent(e);
+    RunPending();
+}
+
+// A list row chosen as the list control reports it, with the row's item data.
+inline void SelectRow(wxListCtrl* list, int listId, int row)
+{
+    wxListEvent e(wxEVT_LIST_ITEM_SELECTED, listId);
+    e.SetEventObject(list);
+    e.m_itemIndex = row;
+    e.m_item.SetId(row);
+    e.m_item.SetData(list->GetItemData(row));
+    list->GetEventHandler()->ProcessEvent(e);
 }
 
 // A fresh folder under /tmp, removed with everything in it at destruction.
