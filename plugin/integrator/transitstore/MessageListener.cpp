@@ -76,18 +76,19 @@ void MessageListener::Entry()
             close(conn);
             break;
         }
+        // The budget runs from the accept, and a connection is counted only once it runs.
+        const std::uint32_t acceptTick = clock.Tick();
         ++connections;
-        ReadConnection(conn);
+        ReadConnection(conn, acceptTick);
         fprintf(stderr, "Waiting for new socket\n");
         close(conn);
     }
     close(fd);
 }
 
-void MessageListener::ReadConnection(int conn)
+void MessageListener::ReadConnection(int conn, std::uint32_t start)
 {
     fprintf(stderr, "Detected message from %s....\n", config.peer.c_str());
-    const std::uint32_t start = clock.Tick();
     std::string bytes;
     for (;;) {
         if (stopRequested) return;

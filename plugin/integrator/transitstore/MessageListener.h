@@ -36,12 +36,13 @@ public:
     // True once the socket listens; false when the port could not be opened (the thread then
     // idles until stopped). Waits until the thread has tried.
     bool WaitListening();
+    // Connections accepted so far; each is counted once its reading budget has started.
     unsigned Connections() const { return connections.load(); }
 
 private:
     void Entry();
     int OpenSocket();
-    void ReadConnection(int fd);
+    void ReadConnection(int fd, std::uint32_t acceptTick);
 
     Config config;
     Clock& clock;

@@ -292,8 +292,13 @@ TEST_F(MjpegCamera, ReconnectsWhenTheServerGoesAway)
     cam.SetSettings(Answer("http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg", "u", "p", 25));
     for (int round = 0; round < 2; ++round) {
         auto ffmpeg = ServeMpjpeg(port);
-        ASSERT_TRUE(WaitFor([&] { return camtest::Listening(port); })) << round;
-        if (round == 0) cam.Start(nullptr);
+        ASSERT_TRUE(ffmpeg->running()) << round;
+        // Only before the camera starts: a retrying camera can take ffmpeg's one connection, and
+        // with it the listening socket, before a poll of the port ever sees it listen.
+        if (round == 0) {
+            ASSERT_TRUE(WaitFor([&] { return camtest::Listening(port); }));
+            cam.Start(nullptr);
+        }
         int got = 0;
         ASSERT_TRUE(WaitFor([&] { return Grab(cam).data && ++got >= 2; })) << round;
         ffmpeg->Kill();   // the camera goes away mid-stream

@@ -95,11 +95,18 @@ TEST(SignalStoreOutage, EachTransitOnceAndEveryImageRowAfterTheRestart)
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
     outage.join();
+    // Transits that come once the server is back are all sent. (Which of the paced ones fall
+    // after the restart depends on how long the restart takes under load.)
+    const int kAfter = 5;
+    for (int i = kPaced; i < kPaced + kAfter; ++i) {
+        store.AddTransit(transit(i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
     // The store catches up after the restart: the queues empty (a bound against a hang only).
     for (int wait = 0; wait < 1200 && (store.QueuedImages() > 0 || store.QueuedTransits() > 0); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(store.QueuedImages(), 0u);
-    for (int i = kPaced; i < kPaced + kBurst; ++i) store.AddTransit(transit(i));
+    for (int i = kPaced + kAfter; i < kPaced + kAfter + kBurst; ++i) store.AddTransit(transit(i));
     store.Stop();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("SQL DB not reachable"), std::string::npos) << "the outage was seen";
@@ -111,14 +118,12 @@ TEST(SignalStoreOutage, EachTransitOnceAndEveryImageRowAfterTheRestart)
         if (r.syncro == 1) ++synced[r.plate];
         EXPECT_EQ(r.alarm, 0);
     }
-    for (int i = 0; i < kPaced + kBurst; ++i) EXPECT_EQ(local[PlateNumber(i)], 1) << PlateNumber(i);
-    EXPECT_EQ(local.size(), static_cast<size_t>(kPaced + kBurst));
+    for (int i = 0; i < kPaced + kAfter + kBurst; ++i) EXPECT_EQ(local[PlateNumber(i)], 1) << PlateNumber(i);
+    EXPECT_EQ(local.size(), static_cast<size_t>(kPaced + kAfter + kBurst));
     EXPECT_GT(synced.size(), 0u);
     EXPECT_LT(synced.size(), static_cast<size_t>(kPaced)) << "some transits met the outage";
     // After the restart the store went on writing.
-    bool lateSynced = false;
-    for (int i = 2 * kPaced / 3; i < kPaced; ++i) lateSynced = lateSynced || synced.count(PlateNumber(i));
-    EXPECT_TRUE(lateSynced);
+    for (int i = kPaced; i < kPaced + kAfter; ++i) EXPECT_EQ(synced.count(PlateNumber(i)), 1u) << PlateNumber(i);
 
     // A Transits row exactly for each transit marked sent.
     const std::map<std::string, int> server = CountByPlate("SELECT PlateOCR FROM Transits");
