@@ -163,9 +163,9 @@ int MyTrigger::ShowSettings(wxWindow* parent, wxString projectText)
 {
     DialogHooks hooks(*this);
     trigger::SettingsDlg dialog(parent, projectText, record_, hooks, clock_);
-    record_.dialog = &dialog;
+    trigger::SetDialog(record_, &dialog);
     const int result = dialog.ShowModal();
-    record_.dialog = nullptr;
+    trigger::SetDialog(record_, nullptr);
     return result == 1 ? 1 : 0;
 }
 

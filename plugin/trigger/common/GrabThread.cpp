@@ -44,7 +44,8 @@ bool GrabThread::Handle(const unsigned char* pixels, int width, int height, int 
         record_.viewCrop = cut;
         if (measure_) measure_(record_.viewCrop);
     }
-    PostDorvMessage(record_.dialog.load(), ID_SAMPLE_READY, 0);
+    wxEvtHandler* dialog = record_.dialog.load();
+    if (dialog && !record_.sampleAnnounced.exchange(true)) PostDorvMessage(dialog, ID_SAMPLE_READY, 0);
     return true;
 }
 

@@ -282,6 +282,7 @@ void SettingsDlg::OnCharHook(wxKeyEvent& event)
 void SettingsDlg::OnMessage(wxThreadEvent& event)
 {
     if (event.GetId() == ID_SAMPLE_READY) {
+        record_.sampleAnnounced = false;
         view_->Refresh(false);
         PostPinStateRequest(GetParent(), this);
     } else if (event.GetId() == ID_PIN_STATE_REQUEST) {

@@ -30,6 +30,9 @@ constexpr int kAreaPoints = 4;
 struct TriggerRecord {
     // The open settings dialog, to which the grab thread posts its frames; none while closed.
     std::atomic<wxEvtHandler*> dialog{nullptr};
+    // A frame notice waits in the dialog's queue. The next is posted only once the dialog has
+    // taken it: a dialog slower than the camera would otherwise never empty its queue.
+    std::atomic<bool> sampleAnnounced{false};
 
     std::mutex imageLock;   // view crop and the three area images (and the decision after them)
     cv::Mat viewCrop;       // newest crop sampled by the dialog, 8-bit 3 channels
@@ -54,6 +57,14 @@ struct TriggerRecord {
     std::int32_t sensitivity = 0;               // 0 least .. 100 most sensitive
     std::int32_t persistence = 0;               // the plug-in gives it its unit
 };
+
+// Makes handler the dialog that gets the frame notices (nullptr: none). A notice still
+// waiting at the old one does not hold up the new one.
+inline void SetDialog(TriggerRecord& r, wxEvtHandler* handler)
+{
+    r.dialog = handler;
+    r.sampleAnnounced = false;
+}
 
 // Drops the view crop and the three area images; the caller holds the image lock.
 inline void DropImages(TriggerRecord& r)

@@ -79,16 +79,22 @@ private:
     std::atomic<int> endGrabs_{0};
 };
 
-// Stands in for the dialog: counts the frame notices queued to it.
+// Stands in for the dialog: counts the frame notices queued to it and, unless told to let
+// them wait, takes each at once as the dialog does when it serves it.
 class NoticeSink : public wxEvtHandler {
 public:
     void QueueEvent(wxEvent* event) override
     {
         auto* te = dynamic_cast<wxThreadEvent*>(event);
-        if (te && te->GetEventType() == DORV_EVT_MESSAGE && te->GetId() == ID_SAMPLE_READY) ++notices;
+        if (te && te->GetEventType() == DORV_EVT_MESSAGE && te->GetId() == ID_SAMPLE_READY) {
+            ++notices;
+            if (record && !letWait) record->sampleAnnounced = false;
+        }
         delete event;
     }
     std::atomic<int> notices{0};
+    TriggerRecord* record = nullptr;
+    std::atomic<bool> letWait{false};
 };
 
 Frame Filled(int w, int h, int bpp, int number, unsigned char value)
@@ -103,7 +109,11 @@ protected:
     static void SetUpTestSuite() { wx_ = std::make_unique<wxInitializer>(); }
     static void TearDownTestSuite() { wx_.reset(); }
 
-    void SetUp() override { record.dialog = &sink; }
+    void SetUp() override
+    {
+        sink.record = &record;
+        SetDialog(record, &sink);
+    }
 
     std::unique_ptr<GrabThread> Start(LaneBoxPerMille box = {})
     {
@@ -126,10 +136,11 @@ protected:
         }
     }
     // Waits until n frames in all have reached the dialog.
-    void WaitNotices(int n)
+    void WaitNotices(int n) { WaitNotices(n, sink); }
+    void WaitNotices(int n, const NoticeSink& dialog)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (sink.notices.load() < n) {
+        while (dialog.notices.load() < n) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no frame reached the dialog";
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -237,12 +248,36 @@ TEST_F(TriggerGrabThread, ARepeatedFrameIsHandledAgainAndNoDialogGetsNoNotice)
 {
     camera.Add(Filled(16, 16, 3, 7, 1));
     camera.Add(Filled(16, 16, 3, 7, 2));
-    record.dialog = nullptr;
+    SetDialog(record, nullptr);
     auto t = Start();
     WaitPolls(3);
     t->Stop();
     EXPECT_EQ(measured.size(), 2u);
     EXPECT_EQ(sink.notices.load(), 0);
+}
+
+TEST_F(TriggerGrabThread, ANoticeTheDialogHasNotTakenIsNotRepeated)
+{
+    sink.letWait = true;
+    for (int n = 1; n <= 5; ++n) camera.Add(Filled(16, 16, 3, n, static_cast<unsigned char>(n)));
+    auto t = Start();
+    WaitPolls(8);   // all five handled
+    EXPECT_EQ(sink.notices.load(), 1);
+
+    // Once the dialog has taken it, the next frame is announced again.
+    record.sampleAnnounced = false;
+    camera.Add(Filled(16, 16, 3, 6, 6));
+    WaitNotices(2);
+    // A new dialog is not held up by a notice waiting at the old one.
+    NoticeSink other;
+    other.letWait = true;
+    SetDialog(record, &other);
+    camera.Add(Filled(16, 16, 3, 7, 7));
+    WaitNotices(1, other);
+    t->Stop();
+    EXPECT_EQ(measured.size(), 7u) << "every frame is measured, announced or not";
+    EXPECT_EQ(sink.notices.load(), 2);
+    EXPECT_EQ(other.notices.load(), 1);
 }
 
 TEST_F(TriggerGrabThread, PausedPullsNoFrameAndStopsWhenAsked)
