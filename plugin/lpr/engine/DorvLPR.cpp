@@ -89,15 +89,35 @@ void DorvLPR::FindComponents(const cv::Mat& lineFree) {
         SearchComponents(lineFree, minCharHeight, maxCharHeight, minAspect, 0, components);
         return;
     }
-    int q = lineFree.cols / 4;
+    // Four bands of q columns (the columns from 4q on are not searched). A band keeps the
+    // components whose left edge lies in it and looks past its right border far enough to see
+    // them whole: a character cut at a border would be two short pieces that break the plate's
+    // row, and whether a plate is read would depend on where the read window sits. The one
+    // column left of the band shows which components began in the band before.
+    const int q = lineFree.cols / 4, end = 4 * q;
+    const int reach = 2 * maxCharHeight + 2;  // wider than any component the filter keeps
     cv::Mat bands[4];
+    int from[4] = {0, 0, 0, 0}, to[4] = {0, 0, 0, 0};
     ArrayComp found[4];
-    for (int b = 0; b < 4; b++) bands[b] = CropImage(lineFree, b * q, 0, q, lineFree.rows);
+    for (int b = 0; b < 4; b++) {
+        if (q < 2 || lineFree.rows < 2) continue;  // a band this thin cannot be cut: nothing found
+        from[b] = std::max(0, b * q - 1);
+        to[b] = std::min(end, (b + 1) * q + reach);
+        bands[b] = CropImage(lineFree, from[b], 0, to[b] - from[b], lineFree.rows);
+    }
     // A failure on a band's thread is handed to this thread after the join.
     std::exception_ptr failed[4];
     auto search = [&](int b) {
         try {
-            SearchComponents(bands[b], minCharHeight, maxCharHeight, minAspect, b * q, found[b]);
+            SearchComponents(bands[b], minCharHeight, maxCharHeight, minAspect, from[b], found[b]);
+            ArrayComp& f = found[b];
+            // Another band's components, and pieces cut at the look-ahead's edge (wider than
+            // any character, but a piece of them may pass the filter).
+            f.erase(std::remove_if(f.begin(), f.end(),
+                                   [&](const ComponenteConnessa& c) {
+                                       return c.x < b * q || c.x >= (b + 1) * q || (to[b] < end && c.x + c.w >= to[b]);
+                                   }),
+                    f.end());
         } catch (...) {
             failed[b] = std::current_exception();
         }

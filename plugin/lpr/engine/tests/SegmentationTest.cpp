@@ -64,15 +64,16 @@ TEST(Segmentation, TwoRowPlate) {
     ASSERT_FALSE(RenderedModelPath().empty());
     TextStyle st;
     cv::Mat img = RenderText("AB", 300, 180, st, 12, "12345");
-    std::vector<int> rows;
-    std::vector<std::string> texts = Read(img, LprProfile::SingleThreaded(), &rows);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "AB12345");
-    EXPECT_EQ(rows[0], 2);
-    // The threaded edition searches four bands: here the borders at 150 and 225 cut the 3 and
-    // the 5 into pieces of the wrong height, the 4 is left without neighbours and the rest is
-    // too few for a plate. Its search of whole bands is kept as it is.
-    EXPECT_TRUE(Read(img, LprProfile::MultiThreaded()).empty());
+    // The threaded edition's band borders at 150 and 225 run through the 3 and the 5: each is
+    // still found whole, by the band it starts in.
+    for (const LprProfile& profile : {LprProfile::SingleThreaded(), LprProfile::MultiThreaded()}) {
+        SCOPED_TRACE(profile.threaded ? "threaded" : "single");
+        std::vector<int> rows;
+        std::vector<std::string> texts = Read(img, profile, &rows);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], "AB12345");
+        EXPECT_EQ(rows[0], 2);
+    }
 }
 
 TEST(Segmentation, TwoRowPlateInsideOneBandIsReadByTheThreadedEdition) {
