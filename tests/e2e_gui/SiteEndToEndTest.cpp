@@ -263,11 +263,9 @@ TEST_F(SiteEndToEnd, ALaneDrawnRoundThePlateReadsItAfterTheProjectIsOpenedAgain)
         return view->editor.GetState() == PolygonEditor::State::Idle && view->IsShownOnScreen();
     }));
 
-    // The polygon round the plate, drawn with the mouse, closed on its first point. It reaches
-    // further to the right than to the left: the reader misses this rendered plate when the
-    // plate's centre lies a few pixels right of the read window's centre.
+    // The polygon round the plate, drawn with the mouse, closed on its first point.
     const int x1 = (kPlateInFrame.x - 30) * 1000 / kFrameW, y1 = (kPlateInFrame.y - 30) * 1000 / kFrameH;
-    const int x2 = (kPlateInFrame.br().x + 78) * 1000 / kFrameW, y2 = (kPlateInFrame.br().y + 40) * 1000 / kFrameH;
+    const int x2 = (kPlateInFrame.br().x + 30) * 1000 / kFrameW, y2 = (kPlateInFrame.br().y + 30) * 1000 / kFrameH;
     wxUIActionSimulator sim;
     for (ShapePoint p : ShapeList{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}}) {
         int wx = 0, wy = 0;
