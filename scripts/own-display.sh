@@ -14,7 +14,8 @@ trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 # Xvfb picks a free display number itself and writes it: parallel cases never race for one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/log" 2>&1 &
+# No reset when the last client leaves: a connection made during a reset is refused.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 300); do
   [ -s "$work/display" ] && break

@@ -77,8 +77,9 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        const pid_t pid = Spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                                {}, "");
+        // No reset when the last client leaves: a connection made during a reset is refused.
+        const pid_t pid = Spawn(
+            {"/usr/bin/Xvfb", "-displayfd", fd, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, "");
         close(fds[1]);
         if (pid <= 0) {
             close(fds[0]);

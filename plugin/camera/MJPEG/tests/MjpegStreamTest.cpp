@@ -298,6 +298,9 @@ TEST_F(MjpegCamera, ReconnectsWhenTheServerGoesAway)
     MyCamera cam(clock);
     cam.SetSettings(Answer("http://127.0.0.1:" + std::to_string(port) + "/cam.mjpg", "u", "p", 25));
     for (int round = 0; round < 2; ++round) {
+        // The old stream has ended once the camera tries again; after that at most one of its
+        // frames still waits to be grabbed, so the second frame below comes from a new connection.
+        if (round == 1) ASSERT_TRUE(WaitFor([&] { return cam.reader()->connections() >= 2; }));
         auto ffmpeg = ServeMpjpeg(port);
         ASSERT_TRUE(ffmpeg->running()) << round;
         // Only before the camera starts: a retrying camera can take ffmpeg's one connection, and
@@ -315,7 +318,6 @@ TEST_F(MjpegCamera, ReconnectsWhenTheServerGoesAway)
         ASSERT_TRUE(WaitFor([&] { return Grab(cam).data && ++got >= 2; })) << round;
         ffmpeg->Kill();   // the camera goes away mid-stream
     }
-    EXPECT_GE(cam.reader()->connections(), 2);
     cam.Stop();
 }
 
