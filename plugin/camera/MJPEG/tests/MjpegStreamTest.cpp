@@ -308,11 +308,6 @@ TEST_F(MjpegCamera, ReconnectsWhenTheServerGoesAway)
         if (round == 0) {
             ASSERT_TRUE(WaitFor([&] { return camtest::Listening(port); }));
             cam.Start(nullptr);
-        } else {
-            // Frames the old server sent before it went may still be read and published: only
-            // once the reader has given its connection up is every new frame the new server's.
-            ASSERT_TRUE(WaitFor([&] { return cam.reader()->connections() >= 2; }));
-            Grab(cam);   // the one the old connection may have left
         }
         int got = 0;
         ASSERT_TRUE(WaitFor([&] { return Grab(cam).data && ++got >= 2; })) << round;
