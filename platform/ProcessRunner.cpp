@@ -79,6 +79,9 @@ ProcessOutcome RunProcess(const std::vector<std::string>& argv, int timeLimitMs,
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
+    // The limit runs from before the start: the program may well run, and be seen running,
+    // before this thread is back from the spawn.
+    const std::uint32_t start = c.Tick();
     const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
@@ -97,7 +100,6 @@ ProcessOutcome RunProcess(const std::vector<std::string>& argv, int timeLimitMs,
     // A program that writes more than a pipe holds waits for its reader: collect as it runs.
     const bool poll = timeLimitMs > 0 || output;
     int status = 0;
-    const std::uint32_t start = c.Tick();
     for (;;) {
         if (output) Drain(readEnd.fd, output);
         const pid_t r = waitpid(pid, &status, poll ? WNOHANG : 0);

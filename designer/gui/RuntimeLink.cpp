@@ -81,9 +81,11 @@ bool AnswerIsOk(const Socket& s)
 
 bool Download(const Socket& s, const RuntimeLinkJob& job)
 {
-    if (!SendAll(s, kDownloadRequest)) return false;
+    // The limit runs from the request: the runtime may answer before this thread is back
+    // from sending it.
     Clock& clock = job.clock ? *job.clock : Clock::System();
     const std::uint32_t start = clock.Tick();
+    if (!SendAll(s, kDownloadRequest)) return false;
     std::string package;
     PackageScanner scanner;
     for (;;) {

@@ -14,6 +14,7 @@
 
 #include "OpenSslCli.h"
 #include "PeerProcess.h"
+#include "SlowFirstReading.h"
 #include "platform/Paths.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Tick.h"
@@ -86,7 +87,9 @@ TEST(ProcessRunner, AtTheLimitTheWholeGroupIsKilledAndReaped)
     // A child that would outlive its parent keeps the group alive too.
     WriteAll(script, "#!/bin/sh\nsleep 1000 &\necho $! > \"$1.child\"\necho started > \"$1\"\nwait\n");
     chmod(script.c_str(), 0755);
-    HeldClock clock;
+    // The program's mark may come before the runner is back from starting it: the limit
+    // must already run by then.
+    SlowFirstReading<HeldClock> clock;
     std::atomic<bool> done{false};
     ProcessOutcome r;
     std::thread runner([&] {
@@ -98,7 +101,10 @@ TEST(ProcessRunner, AtTheLimitTheWholeGroupIsKilledAndReaped)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(done.load());   // not before the limit
     clock.now += 1;
+    const bool endedAtTheLimit = camtest::WaitFor([&] { return done.load(); });
+    if (!endedAtTheLimit) clock.now += 100000;   // lets the runner end, for the report
     runner.join();
+    EXPECT_TRUE(endedAtTheLimit) << "the limit did not run from the program's start";
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.timedOut);
     const int child = std::stoi(Slurp(dir / "mark.child"));

@@ -23,6 +23,7 @@
 #include "ProjectPackage.h"
 #include "RecordCodec.h"
 #include "SettingsSecrets.h"
+#include "SlowFirstReading.h"
 #include "RuntimeLink.h"
 #include "platform/Paths.h"
 #include "platform/SecretBox.h"
@@ -355,9 +356,10 @@ TEST_F(RuntimeLinkTest, DownloadsThatFailLeaveTheReceivedFolderAlone)
         EXPECT_FALSE(RunRuntimeLink(Job(kRuntimeDownload, runtime.port())));
         release.set_value();
     }
-    // The rest arrives only after ten seconds of the link's clock.
+    // The rest arrives only after ten seconds of the link's clock (counted from the request,
+    // which the runtime may answer before the link is back from sending it).
     {
-        ManualClock clock(5000);
+        SlowFirstReading<ManualClock> clock(5000);
         std::promise<void> firstSent, clockMoved;
         auto moved = clockMoved.get_future().share();
         FakeRuntime runtime(24, [&, moved](int fd, const std::string&) {
@@ -370,8 +372,6 @@ TEST_F(RuntimeLinkTest, DownloadsThatFailLeaveTheReceivedFolderAlone)
         job.clock = &clock;
         auto result = std::async(std::launch::async, [&] { return RunRuntimeLink(job); });
         firstSent.get_future().wait();
-        // Only bytes that the link has taken start its count; let it take the first ones.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         clock.Advance(10000);
         clockMoved.set_value();
         EXPECT_FALSE(result.get());

@@ -110,7 +110,7 @@ void StreamThread::ReadStream(const std::string& url)
         // A read of the body that brings nothing for the receive time-out counts as
         // failed; the eleventh in a row gives the connection up.
         failedReads_ = static_cast<int>(idle / kReceiveTimeoutMs);
-        if (failedReads_ > kMaxFailedReads) break;
+        if (failedReads_.load() > kMaxFailedReads) break;
     }
     curl_multi_remove_handle(multi, easy);
     curl_multi_cleanup(multi);
@@ -182,6 +182,7 @@ bool StreamThread::Consume(const unsigned char* data, std::size_t size)
         splitter_.ConsumePart();
         if (!Pause(pace_.OnFrame(clock_.Tick(), settings_.maxFps))) return false;
         lastData_ = clock_.Tick();   // the pause is not a stall
+        ++partsTaken_;
     }
     return !StopRequested();
 }

@@ -44,6 +44,11 @@ public:
 
     // Connections made so far (for the host's diagnostics and tests).
     int connections() const { return connections_.load(); }
+    // Parts decoded and published so far, each counted once its pace pause is over (from
+    // then on only new data restarts the stall count).
+    int partsTaken() const { return partsTaken_.load(); }
+    // Receive time-outs in a row on the current connection, as the read loop last counted them.
+    int failedReads() const { return failedReads_.load(); }
     bool stopping() const { return stop_.load(); }
 
 private:
@@ -63,12 +68,13 @@ private:
     Clock& clock_;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    std::atomic<int> partsTaken_{0};
     std::thread thread_;
 
     MultipartSplitter splitter_;
     PaceRule pace_;
     std::uint32_t lastData_ = 0;
-    int failedReads_ = 0;
+    std::atomic<int> failedReads_{0};
     bool answered_ = false;        // the camera's final response has begun
     bool refusalReported_ = false; // a dropped part is reported once per reader
     CURL* easy_ = nullptr;

@@ -71,18 +71,19 @@ void RequestServer::Entry()
         if (poll(&p, 1, kSliceMs) <= 0 || !(p.revents & POLLIN)) continue;
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
+        // The limit runs from the accept, and a connection is counted only once it runs.
+        const std::uint32_t acceptTick = clock_.Tick();
         ++accepted_;
-        Serve(fd);
+        Serve(fd, acceptTick);
     }
     close(listenFd_);
     listenFd_ = -1;
     listening_ = false;
 }
 
-void RequestServer::Serve(int fd)
+void RequestServer::Serve(int fd, std::uint32_t start)
 {
     std::string request;
-    const std::uint32_t start = clock_.Tick();
     bool complete = false;
     const char* why = "server stopping";
     while (!stop_) {

@@ -30,13 +30,14 @@ public:
 
     bool Listening() const { return listening_.load(); }
     // Connections accepted and requests dropped so far (for tests and diagnostics).
+    // A connection is counted once its time limit runs.
     int Accepted() const { return accepted_.load(); }
     int Dropped() const { return dropped_.load(); }
 
 private:
     void Entry();
     bool InitSocket();
-    void Serve(int fd);
+    void Serve(int fd, std::uint32_t acceptTick);
 
     const int port_;
     Handler handler_;

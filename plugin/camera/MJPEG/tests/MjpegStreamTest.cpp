@@ -95,10 +95,17 @@ public:
     }
 
     int streams() const { return streams_.load(); }
+    // The last request's text, and every request's in order (a connection the client gave up
+    // before its request came counts, as an empty one).
     std::string request()
     {
         std::lock_guard<std::mutex> l(m_);
-        return request_;
+        return requests_.empty() ? std::string() : requests_.back();
+    }
+    std::vector<std::string> requests()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return requests_;
     }
     bool Send(const std::string& data)
     {
@@ -139,7 +146,7 @@ private:
             }
             {
                 std::lock_guard<std::mutex> l(m_);
-                request_ = req;
+                requests_.push_back(req);
             }
             if (authorized_ && !authorized_(req)) {
                 const std::string deny = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + challenge_ +
@@ -168,7 +175,7 @@ private:
     std::thread thread_;
     std::mutex m_;
     int client_ = -1;
-    std::string request_;
+    std::vector<std::string> requests_;
 };
 
 std::string Answer(const std::string& url, const std::string& user, const std::string& pw, int fps)
@@ -417,17 +424,19 @@ TEST_F(MjpegCamera, StalledStreamIsGivenUpAfterElevenReceiveTimeouts)
     ASSERT_TRUE(server.SendFrame(JpegWithExif(16, 16, "2014:03:05 14:07:09", "")));
     ASSERT_TRUE(WaitFor([&] { return Grab(cam).data != nullptr; }));
 
-    // Ten receive time-outs in a row, then data: the connection stays.
+    // A frame is published before the reader's pace pause, which restarts the stall count when
+    // it ends: each advance below waits for the pause to be over, or the pause swallows it.
+    StreamThread* reader = cam.reader();
+    ASSERT_TRUE(WaitFor([&] { return reader->partsTaken() == 1; }));
+    // Ten receive time-outs in a row, counted by the read loop, then data: the connection stays.
     clock.Advance(10 * StreamThread::kReceiveTimeoutMs + 500);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // several passes of the read loop
+    ASSERT_TRUE(WaitFor([&] { return reader->failedReads() == 10; }));
     ASSERT_TRUE(server.SendFrame(JpegWithExif(16, 16, "2014:03:05 14:07:10", "")));
     ASSERT_TRUE(WaitFor([&] { return Grab(cam).data != nullptr; }));
     EXPECT_EQ(server.streams(), 1);
 
-    // The eleventh gives the connection up; the reader comes back after its wait. The frame is
-    // published before the reader's pace pause, which restarts the stall count when it ends: let
-    // the pause end first, or the advance below is swallowed by it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The eleventh gives the connection up; the reader comes back after its wait.
+    ASSERT_TRUE(WaitFor([&] { return reader->partsTaken() == 2; }));
     testing::internal::CaptureStderr();
     clock.Advance(11 * StreamThread::kReceiveTimeoutMs + 500);
     ASSERT_TRUE(WaitFor([&] { return server.streams() == 2; }));
@@ -567,8 +576,12 @@ TEST_F(MjpegCamera, ARedirectedAddressStreamsFromWhereItPoints)
     other.Start(nullptr);
     ASSERT_TRUE(WaitFor([&] { return away.redirected.load() >= 2; }));
     other.Stop();
-    EXPECT_NE(guarded.request().find("GET /real.mjpg"), std::string::npos) << guarded.request();
-    EXPECT_EQ(guarded.request().find("Authorization"), std::string::npos) << guarded.request();
+    // The first redirect was followed to its end before the second was asked for; the stop may
+    // cut a later one short.
+    const std::vector<std::string> asked = guarded.requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.front().find("GET /real.mjpg"), std::string::npos) << asked.front();
+    for (const std::string& r : asked) EXPECT_EQ(r.find("Authorization"), std::string::npos) << r;
 }
 
 TEST_F(MjpegCamera, ACameraThatNeverAnswersFailsTheRequestAfterTheReceiveTimeout)

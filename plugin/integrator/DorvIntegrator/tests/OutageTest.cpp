@@ -41,8 +41,8 @@ wxString Answer()
     return t << "<\\RETURN>\n";
 }
 
-// Rows in the private cluster's Transits; -1 while it cannot be reached.
-int ServerTransits()
+// Rows in the private cluster's Transits of plates first..last-1; -1 while it cannot be reached.
+int ServerTransits(int first, int last)
 {
     ODBCConnection db;
     db.AllocHandles();
@@ -52,7 +52,10 @@ int ServerTransits()
     ODBCQuery q(db);
     q.AllocStatement();
     int n = -1;
-    if (q.Execute("SELECT count(*) FROM Transits") && !q.IsEOF()) q.GetInt(0, &n);
+    if (q.Execute("SELECT count(*) FROM Transits WHERE PlateOCR >= ? AND PlateOCR < ?",
+                  {SqlParam::Text(PlateNumber(first)), SqlParam::Text(PlateNumber(last))}) &&
+        !q.IsEOF())
+        q.GetInt(0, &n);
     return n;
 }
 
@@ -82,9 +85,10 @@ TEST(DatabaseOutage, NoTransitLostNoneTwice)
     ASSERT_EQ(plugin->Start(args), 0);
 
     // Reads at about the store's pace; the cluster crashes after a third of them and comes
-    // back after two thirds. Once the store has written to the restarted server, the last
-    // reads arrive at once and are still queued at the stop.
-    const int kPaced = 90, kBurst = 30;
+    // back after two thirds. A few more reads come once it is back; once the store has written
+    // them to the restarted server, the last reads arrive at once and are still queued at the
+    // stop.
+    const int kPaced = 90, kAfter = 5, kBurst = 30;
     CropBytes crop(32, 24);
     std::thread outage;
     auto feed = [&](int i) {
@@ -102,19 +106,20 @@ TEST(DatabaseOutage, NoTransitLostNoneTwice)
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
     outage.join();
-    int atRestart = ServerTransits();
-    for (int wait = 0; wait < 600 && atRestart < 0; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        atRestart = ServerTransits();
+    // Which of the paced reads fall after the restart depends on how long the restart takes
+    // under load; those that come once the server is back are all sent (the wait is a bound
+    // against a hang only).
+    for (int i = kPaced; i < kPaced + kAfter; ++i) {
+        feed(i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
-    ASSERT_GE(atRestart, 0);
-    bool sentAfterRestart = false;
-    for (int wait = 0; wait < 600 && !sentAfterRestart; ++wait) {
+    int sentAfterRestart = ServerTransits(kPaced, kPaced + kAfter);
+    for (int wait = 0; wait < 1200 && sentAfterRestart < kAfter; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        sentAfterRestart = ServerTransits() > atRestart;
+        sentAfterRestart = ServerTransits(kPaced, kPaced + kAfter);
     }
-    EXPECT_TRUE(sentAfterRestart);
-    for (int i = kPaced; i < kPaced + kBurst; ++i) feed(i);
+    EXPECT_EQ(sentAfterRestart, kAfter);
+    for (int i = kPaced + kAfter; i < kPaced + kAfter + kBurst; ++i) feed(i);
     plugin->Stop("", 0);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("SQL DB not reachable"), std::string::npos);   // the outage was seen
@@ -127,8 +132,9 @@ TEST(DatabaseOutage, NoTransitLostNoneTwice)
         EXPECT_EQ(r.laneId, 5);
         EXPECT_EQ(r.laneName, "Outage gate");
     }
-    for (int i = 0; i < kPaced + kBurst; ++i) EXPECT_EQ(localCount[PlateNumber(i)], 1) << PlateNumber(i);
-    EXPECT_EQ(localCount.size(), static_cast<size_t>(kPaced + kBurst));
+    for (int i = 0; i < kPaced + kAfter + kBurst; ++i) EXPECT_EQ(localCount[PlateNumber(i)], 1) << PlateNumber(i);
+    EXPECT_EQ(localCount.size(), static_cast<size_t>(kPaced + kAfter + kBurst));
+    for (int i = kPaced; i < kPaced + kAfter; ++i) EXPECT_EQ(sent.count(PlateNumber(i)), 1u) << PlateNumber(i);
 
     // The server: nothing unknown locally, nothing twice, every transit marked sent present.
     ODBCConnection db;

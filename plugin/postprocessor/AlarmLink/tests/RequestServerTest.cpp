@@ -13,6 +13,7 @@
 
 #include "PeerProcess.h"
 #include "RequestServer.h"
+#include "SlowFirstReading.h"
 
 using namespace alarmlink;
 
@@ -88,7 +89,8 @@ TEST(AlarmLinkServer, APeerThatNeverClosesIsDroppedAtTheLimitAndTheNextServed)
 {
     const int port = camtest::FreePort();
     Requests r;
-    HeldClock clock;
+    // A connection counted before its limit's start were read would miss the moves below.
+    SlowFirstReading<HeldClock> clock;
     RequestServer server(port, r.Handler(), clock);
     server.Start();
     ASSERT_TRUE(camtest::WaitFor([&] { return server.Listening(); }));
@@ -102,8 +104,10 @@ TEST(AlarmLinkServer, APeerThatNeverClosesIsDroppedAtTheLimitAndTheNextServed)
     EXPECT_TRUE(r.All().empty());
     EXPECT_EQ(server.Dropped(), 0);
     clock.now += 1;
-    ASSERT_TRUE(camtest::WaitFor([&] { return r.All().size() == 1; }));
+    const bool served = camtest::WaitFor([&] { return r.All().size() == 1; });
+    if (!served) close(held);   // lets the next one through, for the report
     next.join();
+    ASSERT_TRUE(served) << "the held connection was not dropped at its limit";
     EXPECT_EQ(r.All()[0], "NEXT\n\n");
     EXPECT_EQ(server.Dropped(), 1);
     char c;

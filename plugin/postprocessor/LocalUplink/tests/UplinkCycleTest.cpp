@@ -133,7 +133,14 @@ TEST_F(UplinkCycle, ARefusedInsertEndsTheBatch)
 TEST_F(UplinkCycle, ATransitAlreadyOnTheServerIsOnlyMarked)
 {
     AddPending(3);
-    const std::string stamp = StampIn(-1.0 - 1 / 3600.0);
+    // P1's own stamp: one taken again here may already fall in the next second.
+    std::string stamp;
+    {
+        CppSQLite3DB j;
+        j.open(dir.Journal(), false);
+        stamp = j.execQuery("SELECT STAMP FROM TRANSITS WHERE PLATE='P1'").getStringField(0);
+    }
+    ASSERT_FALSE(stamp.empty());
     ASSERT_TRUE(db.Exec("INSERT INTO Transits (PlateOCR, TransitLane, TransitPlace, TransitTime) VALUES "
                         "('P1', 'GATE 1', 3, CAST(? AS timestamp(3)) + interval '0.7 second')",
                         {SqlParam::Text(stamp)}));
