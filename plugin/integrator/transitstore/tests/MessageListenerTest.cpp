@@ -2,7 +2,9 @@
 // one message per connection, bytes kept whole, stop and a port that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "MessageListener.h"
 #include "PeerProcess.h"
@@ -10,6 +12,42 @@
 #include "PushedReadMessages.h"
 
 namespace {
+
+// Moves by the pauses as ManualClock does, but each pause before an accept waits until the
+// test lets a connection in: the client's bytes are then all there before the first round
+// reads, however late the client got to send them.
+class AcceptGateClock : public ManualClock {
+public:
+    using ManualClock::ManualClock;
+    void SleepMs(unsigned ms) override
+    {
+        if (ms == MessageListener::kAcceptPauseMs) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return open_ || permits_ > 0; });
+            if (!open_) --permits_;
+        }
+        ManualClock::SleepMs(ms);
+    }
+    void LetOneIn()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++permits_;
+        wake_.notify_all();
+    }
+    // Every later pause passes at once (before a stop).
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        wake_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int permits_ = 0;
+    bool open_ = false;
+};
 
 class ListenerTest : public ::testing::Test {
 protected:
@@ -131,19 +169,28 @@ TEST_F(ListenerTest, TableOfClientScripts)
 
 TEST_F(ListenerTest, TwentyBytesARoundTenMillisecondsApartBoundTheMessageSize)
 {
-    // The clock moves by the pauses: 2000 ms hold about 200 rounds of 20 bytes.
-    ManualClock clock(5000);
+    // The clock moves by the pauses: 2000 ms hold about 200 rounds of 20 bytes. (Rounds before
+    // the bytes came would count too: each message is sent before it may be accepted.)
+    AcceptGateClock clock(5000);
     auto l = Start(clock);
+    // Opened before the listener is stopped, however the case ends.
+    const struct Opener {
+        AcceptGateClock& clock;
+        ~Opener() { clock.Open(); }
+    } opener{clock};
     ASSERT_TRUE(l->WaitListening());
     const std::string fits = "<root><PLATE_STRING>OK</PLATE_STRING>" + std::string(2900, ' ') + "</root>";
     const std::string tooLong = "<root><PLATE_STRING>NO</PLATE_STRING>" + std::string(4200, ' ') + "</root>";
     for (const std::string& m : {tooLong, fits}) {
         const int fd = ConnectLoopback(port);
         ASSERT_GE(fd, 0);
-        ASSERT_TRUE(SendAll(fd, m));
+        const bool sent = SendAll(fd, m);
+        clock.LetOneIn();
+        ASSERT_TRUE(sent);
         EXPECT_TRUE(WaitClosedByPeer(fd));
         close(fd);
     }
+    clock.Open();
     l->Stop();
     const std::vector<std::string> all = got.All();
     ASSERT_EQ(all.size(), 1u);
