@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 BUILD_TARGET ?=
 CTEST_ARGS ?=
 
-.PHONY: all deps configure build run test check test-asan test-tsan clean
+.PHONY: all deps configure build run test check test-asan test-tsan build-asan build-tsan clean
 
 all: build
 
@@ -18,8 +18,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(if $(BUILD_TARGET),--target $(BUILD_TARGET))
@@ -36,17 +35,29 @@ test: build
 check: build
 	@bash scripts/test-services.sh -- ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
 
-test-asan:
-	@$(MAKE) --no-print-directory check BUILD=build-asan \
-	  CMAKE_FLAGS="-DDORV_SANITIZE=address,undefined -DDORV_BENCH=OFF $(CMAKE_FLAGS)"
+# The sanitizer trees copy the normal tree's character model (the same images give the same
+# model) rather than train it again with instrumented code.
+OCR_MODEL = $(wildcard $(CURDIR)/build/bin/ocr.dat)
+ASAN_VARS = BUILD=build-asan \
+  CMAKE_FLAGS="-DDORV_SANITIZE=address,undefined -DDORV_BENCH=OFF -DDORV_OCR_MODEL=$(OCR_MODEL) $(CMAKE_FLAGS)"
 
 # Cases left out of the ThreadSanitizer run, never suppressed (open; they pass in the other
 # builds): none now.
 TSAN_OPEN ?=
+TSAN_VARS = BUILD=build-tsan \
+  CMAKE_FLAGS="-DDORV_SANITIZE=thread -DDORV_BENCH=OFF -DDORV_OCR_MODEL=$(OCR_MODEL) $(CMAKE_FLAGS)" \
+  BUILD_TARGET=dorv_tests_threads
+
+test-asan:
+	@$(MAKE) --no-print-directory check $(ASAN_VARS)
+build-asan:
+	@$(MAKE) --no-print-directory build $(ASAN_VARS)
+
 test-tsan:
-	@$(MAKE) --no-print-directory check BUILD=build-tsan \
-	  CMAKE_FLAGS="-DDORV_SANITIZE=thread -DDORV_BENCH=OFF $(CMAKE_FLAGS)" \
-	  BUILD_TARGET=dorv_tests_threads CTEST_ARGS="-L threads $(if $(TSAN_OPEN),-E '$(TSAN_OPEN)') $(CTEST_ARGS)"
+	@$(MAKE) --no-print-directory check $(TSAN_VARS) \
+	  CTEST_ARGS="-L threads $(if $(TSAN_OPEN),-E '$(TSAN_OPEN)') $(CTEST_ARGS)"
+build-tsan:
+	@$(MAKE) --no-print-directory build $(TSAN_VARS)
 
 clean:
 	rm -rf $(BUILD) build-fuzz build-asan build-tsan

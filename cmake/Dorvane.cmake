@@ -6,6 +6,36 @@ option(DORV_BENCH "Build the benchmarks" ON)
 
 set(DORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# ccache, with paths taken relative to the source root: a clone in another folder (CI's)
+# reuses the objects of the developer's tree. The launcher is set here so that every build
+# folder (normal, sanitizers, fuzzers) gets the same settings without any shell setup.
+find_program(DORV_CCACHE ccache)
+if(DORV_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(_launch ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${DORV_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launch})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launch})
+endif()
+
+# Line tables only by default: stacks keep their files and lines, and a file compiles in
+# about 60% of the time -g takes. -DDORV_DEBUG_INFO=full gives debuggers the variables too.
+set(DORV_DEBUG_INFO "lines" CACHE STRING "Debug information: lines (-g1) or full (-g)")
+if(DORV_DEBUG_INFO STREQUAL "lines")
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_DEBUG "${CMAKE_${lang}_FLAGS_DEBUG}")
+  endforeach()
+endif()
+
+# A fast linker when one is installed: a hundred programs link the same large libraries.
+find_program(DORV_MOLD mold)
+find_program(DORV_LLD ld.lld)
+if(DORV_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(DORV_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # DORV_SANITIZER_RUN prefixes every run of a program we build (tests, and tools the build
 # runs) with the sanitizers' options, so a sanitized tree works with no setup of the shell.
 set(DORV_SANITIZER_RUN "")
@@ -127,16 +157,45 @@ endfunction()
 # OWN_DISPLAY: each case runs on a private Xvfb display (scripts/own-display.sh): for suites
 # that show windows, click, type or look through the window tree, which cases running at the
 # same time on one shared display would disturb.
-function(dorv_add_gtest name)
-  cmake_parse_arguments(A "NO_LEAK_CHECK;OWN_DISPLAY" "TIMEOUT;RESOURCE_LOCK;FIXTURES_REQUIRED" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  dorv_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
+#
+# Test code is compiled at -O1 (the code under test keeps the build type's flags): the suites
+# run as fast, and a test file compiles in half the time of -O2. Every test program reuses
+# one precompiled header of GoogleTest and the standard library, built once with the flags
+# the test programs have (GCC quietly skips it for a program whose flags differ).
+function(dorv_test_flags target)
+  dorv_target_defaults(${target})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
     DORV_BIN_DIR="${DORV_BIN}"
     DORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     DORV_SHARED_DIR="${DORV_SHARED_DIR}"
     DORV_TEST_BIN_DIR="${DORV_TEST_BIN}")
+  if(NOT DORV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
+function(dorv_test_pch)
+  if(TARGET dorv_test_pch)
+    return()
+  endif()
+  add_executable(dorv_test_pch ${CMAKE_SOURCE_DIR}/tests/support/PchOwner.cpp)
+  dorv_test_flags(dorv_test_pch)
+  # Most test programs use wx, so the header is made with its flags.
+  target_link_libraries(dorv_test_pch PRIVATE wx::base)
+  set_target_properties(dorv_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+  target_precompile_headers(dorv_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <filesystem>
+    <fstream> <functional> <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>)
+endfunction()
+
+function(dorv_add_gtest name)
+  cmake_parse_arguments(A "NO_LEAK_CHECK;OWN_DISPLAY" "TIMEOUT;RESOURCE_LOCK;FIXTURES_REQUIRED" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  dorv_test_flags(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  dorv_test_pch()
+  target_precompile_headers(${name} REUSE_FROM dorv_test_pch)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${DORV_TEST_BIN}
     BUILD_RPATH "${DORV_BIN}")

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache mold pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
   libopencv-dev libopencv-contrib-dev

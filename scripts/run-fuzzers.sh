@@ -16,13 +16,12 @@ if ! grep -rqs --include=CMakeLists.txt 'dorv_add_fuzzer(' "$root/designer" "$ro
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DDORV_FUZZ=ON >/dev/null
 cmake --build "$build" --target dorv_fuzzers -j "$(nproc)"
 
-status=0
-for f in "$build"/fuzz/*; do
-  [ -x "$f" ] || continue
+# One fuzzer a core at a time, each for its whole time.
+fuzz_one() {
+  local f=$1 name corpus seeds dict args
   name=$(basename "$f")
   corpus="$build/fuzz-corpus/$name"
   mkdir -p "$corpus"
@@ -31,12 +30,29 @@ for f in "$build"/fuzz/*; do
   [ -d "$seeds" ] && args+=("$seeds")
   dict="$root/tests/fuzz-seeds/$name.dict"
   [ -f "$dict" ] && args=("-dict=$dict" "${args[@]}")
-  echo "fuzz: $name for ${secs}s"
   if ! "$f" -max_total_time="$secs" -timeout="$input_secs" -print_final_stats=0 -rss_limit_mb=2048 \
         -artifact_prefix="$build/" "${args[@]}" >"$build/$name.log" 2>&1; then
     tail -n 40 "$build/$name.log"
     echo "fuzz: $name FAILED"
-    status=1
+    return 1
   fi
+  echo "fuzz: $name ran ${secs}s"
+}
+
+status=0
+slots=$(nproc)
+running=0
+for f in "$build"/fuzz/*; do
+  [ -x "$f" ] || continue
+  if [ "$running" -ge "$slots" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$f" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status
