@@ -149,7 +149,9 @@ function(dorv_add_plugin type kind)
 endfunction()
 
 # A GoogleTest program in build/tests-bin, its cases registered with CTest.
-# Tests find the built program tree, the sources and ../shared through these defines.
+# Tests find the built program tree, the sources and ../shared through DorvTestPaths.h.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/templates/DorvTestPaths.h.in
+  ${CMAKE_BINARY_DIR}/generated/DorvTestPaths.h @ONLY)
 # LABELS threads: the suite starts threads, sockets or processes; CI runs these under
 # ThreadSanitizer. NO_LEAK_CHECK: the suite loads plug-ins, whose prototypes live as long
 # as the process by design, so LeakSanitizer is off for it (and only for it).
@@ -165,11 +167,7 @@ endfunction()
 function(dorv_test_flags target)
   dorv_target_defaults(${target})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(${target} PRIVATE
-    DORV_BIN_DIR="${DORV_BIN}"
-    DORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    DORV_SHARED_DIR="${DORV_SHARED_DIR}"
-    DORV_TEST_BIN_DIR="${DORV_TEST_BIN}")
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
   if(NOT DORV_SANITIZE)
     target_compile_options(${target} PRIVATE -O1)
   endif()

@@ -6,6 +6,7 @@
 
 #include "OpenSslCli.h"
 #include "platform/XlsReader.h"
+#include "DorvTestPaths.h"
 
 using namespace vaulttest;
 

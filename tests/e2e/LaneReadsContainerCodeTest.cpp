@@ -19,6 +19,7 @@
 #include "IntegratorPlugin.h"
 #include "PipelineClock.h"
 #include "Project.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -20,6 +20,7 @@
 #include "StoreTestSupport.h"
 #include "TestDatabase.h"
 #include "odbccore.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 

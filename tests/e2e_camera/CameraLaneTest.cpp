@@ -20,6 +20,7 @@
 #include "PipelineClock.h"
 #include "Project.h"
 #include "RtspSource.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

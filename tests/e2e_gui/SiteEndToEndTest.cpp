@@ -36,6 +36,7 @@
 #include "TestModel.h"
 #include "UiPrompts.h"
 #include "ViewFrame.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -14,6 +14,7 @@
 #include "PeerProcess.h"
 #include "Project.h"
 #include "RtspPeers.h"
+#include "DorvTestPaths.h"
 
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
 {

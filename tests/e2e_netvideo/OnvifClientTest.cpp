@@ -21,6 +21,7 @@
 #include "PrivateNetwork.h"
 #include "Project.h"
 #include "RtspPeers.h"
+#include "DorvTestPaths.h"
 
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
 {

@@ -23,6 +23,7 @@
 #include "TestDatabase.h"
 #include "TestModel.h"
 #include "odbccore.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -21,6 +21,7 @@
 #include "Project.h"
 #include "TriggerPlugin.h"
 #include "platform/PluginClock.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

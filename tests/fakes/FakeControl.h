@@ -148,7 +148,3 @@ DORV_FAKE_API bool OwnDialogPinAsks(const std::string& kind, int& asks, bool& cl
 DORV_FAKE_API std::string InstanceKind(const std::string& kind, int instance);
 }
 
-// Where the fakes are built: a program-like tree <dir>/plugin/<kind>/Fake<Kind>.so.
-#ifdef DORV_TEST_BIN_DIR
-#define DORV_FAKES_DIR DORV_TEST_BIN_DIR "/fakes"
-#endif

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "DorvTestPaths.h"
 
 extern char** environ;
 

@@ -19,6 +19,7 @@
 #include "RecordingNetVideo.h"
 #include "TempFolder.h"
 #include "TriggerPlugin.h"
+#include "DorvTestPaths.h"
 
 // Stands in for the main window: keeps the messages queued to it.
 class RecordingSink : public wxEvtHandler {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 #include "platform/Paths.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

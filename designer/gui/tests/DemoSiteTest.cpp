@@ -12,6 +12,7 @@
 
 #include "DesignerProcess.h"
 #include "PeerProcess.h"
+#include "DorvTestPaths.h"
 
 using namespace designer_process;
 

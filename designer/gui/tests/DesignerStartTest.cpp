@@ -9,6 +9,7 @@
 
 #include "DesignerProcess.h"
 #include "PeerProcess.h"
+#include "DorvTestPaths.h"
 
 using namespace designer_process;
 

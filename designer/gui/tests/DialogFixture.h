@@ -25,6 +25,7 @@
 #include "RecordingNetVideo.h"
 #include "ScriptedPrompts.h"
 #include "UiPrompts.h"
+#include "DorvTestPaths.h"
 
 // Stands in for the main window: every event queued to it, in order.
 class RecordingMainWindow : public wxEvtHandler {

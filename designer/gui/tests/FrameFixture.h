@@ -20,6 +20,7 @@
 #include "ShellHooks.h"
 #include "Viewer.h"
 #include "platform/Tick.h"
+#include "DorvTestPaths.h"
 
 class RecordingHooks : public ShellHooks {
 public:

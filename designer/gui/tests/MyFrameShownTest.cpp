@@ -11,6 +11,7 @@
 #include "LaneLPRResult.h"
 #include "LPRList.h"
 #include "MessageIds.h"
+#include "DorvTestPaths.h"
 
 TEST_F(FrameTest, ShownWithReadsAndTheLaneResultView)
 {

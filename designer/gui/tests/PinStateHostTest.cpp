@@ -17,6 +17,7 @@
 #include "PostProcessorPlugin.h"
 #include "TriggerDlg.h"
 #include "TriggerPlugin.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "PrivateNetwork.h"
 #include "RtspPeers.h"
 #include "WSDiscoveryResponder.h"
+#include "DorvTestPaths.h"
 
 using namespace onviftest;
 

@@ -21,6 +21,7 @@
 #include "OnvifClient.h"
 #include "OnvifSoapThread.h"
 #include "RtspPeers.h"
+#include "DorvTestPaths.h"
 
 extern char** environ;
 

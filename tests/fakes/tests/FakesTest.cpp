@@ -13,6 +13,7 @@
 #include "LPRPlugin.h"
 #include "PostProcessorPlugin.h"
 #include "TriggerPlugin.h"
+#include "DorvTestPaths.h"
 
 namespace {
 template <class T>

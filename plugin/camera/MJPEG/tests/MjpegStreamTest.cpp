@@ -23,6 +23,7 @@
 #include "MyCamera.h"
 #include "PeerProcess.h"
 #include "TestClocks.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "CameraPluginManager.h"
 #include "PeerProcess.h"
 #include "RtspSource.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

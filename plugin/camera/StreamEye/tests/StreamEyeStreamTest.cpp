@@ -19,6 +19,7 @@
 #include "PeerProcess.h"
 #include "RtspSource.h"
 #include "TestClocks.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "IntegratorTestSupport.h"
 #include "StoreTestSupport.h"
 #include "TaggedText.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 

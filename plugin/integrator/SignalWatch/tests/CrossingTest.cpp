@@ -21,6 +21,7 @@
 #include "StoreTestSupport.h"
 #include "TestModel.h"
 #include "ViewFrame.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace signalwatch;

@@ -9,6 +9,7 @@
 #include "MyIntegrator.h"
 #include "SignalTestSupport.h"
 #include "StoreTestSupport.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 

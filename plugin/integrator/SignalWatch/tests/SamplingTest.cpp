@@ -17,6 +17,7 @@
 #include "MessageIds.h"
 #include "PluginLPRManager.h"
 #include "TransitTracker.h"
+#include "DorvTestPaths.h"
 
 using namespace signalwatch;
 

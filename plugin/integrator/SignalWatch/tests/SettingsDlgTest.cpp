@@ -29,6 +29,7 @@
 #include "StoreTestSupport.h"
 #include "TaggedText.h"
 #include "ViewFrame.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace signalwatch;

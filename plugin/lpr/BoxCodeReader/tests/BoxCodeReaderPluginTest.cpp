@@ -13,6 +13,7 @@
 #include "CodeFixtures.h"
 #include "LPRPlugin.h"
 #include "PluginLPRManager.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include "PluginLPRManager.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

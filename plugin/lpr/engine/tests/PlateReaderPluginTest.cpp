@@ -15,6 +15,7 @@
 #include "RenderText.h"
 #include "TaggedText.h"
 #include "TestModel.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 

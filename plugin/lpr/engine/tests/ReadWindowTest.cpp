@@ -12,6 +12,7 @@
 #include "DorvLPR.h"
 #include "RenderText.h"
 #include "TestModel.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

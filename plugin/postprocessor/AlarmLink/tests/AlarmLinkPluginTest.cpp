@@ -19,6 +19,7 @@
 #include "PluginProcessorManager.h"
 #include "platform/NvrBridge.h"
 #include "platform/Paths.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,7 @@
 #include "OpenSslCli.h"
 #include "platform/Paths.h"
 #include "platform/XlsReader.h"
+#include "DorvTestPaths.h"
 
 using namespace alarmlink;
 

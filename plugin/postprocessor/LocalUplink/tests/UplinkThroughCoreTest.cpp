@@ -10,6 +10,7 @@
 
 #include "Project.h"
 #include "UplinkTestSupport.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "MirrorTestSupport.h"
 #include "PluginProcessorManager.h"
 #include "TaggedText.h"
+#include "DorvTestPaths.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "PluginProcessorManager.h"
 #include "SkyClockTestSupport.h"
 #include "platform/SerialPort.h"
+#include "DorvTestPaths.h"
 
 using namespace skytest;
 

@@ -11,6 +11,7 @@
 #include "Project.h"
 #include "TaskHookTestSupport.h"
 #include "platform/Paths.h"
+#include "DorvTestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace hooktest;

@@ -16,6 +16,7 @@
 #include "PeerProcess.h"
 #include "PluginProcessorManager.h"
 #include "VaultTestSupport.h"
+#include "DorvTestPaths.h"
 
 using namespace vaulttest;
 

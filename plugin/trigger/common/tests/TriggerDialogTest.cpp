@@ -37,6 +37,7 @@
 #include "TaggedText.h"
 #include "TriggerPlugin.h"
 #include "platform/ProcessRunner.h"
+#include "DorvTestPaths.h"
 
 namespace {
 
