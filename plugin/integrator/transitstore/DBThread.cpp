@@ -59,7 +59,7 @@ int DBThread::AddImage(TransitImageRow row)
 size_t DBThread::QueuedTransits() const
 {
     std::lock_guard<std::mutex> lock(transitMutex);
-    return transits.size();
+    return transits.size() + held.size();
 }
 
 size_t DBThread::QueuedImages() const
@@ -82,6 +82,7 @@ void DBThread::RunCycle()
 {
     clock.SleepMs(kPauseMs);
 
+    JournalHeld();
     const bool drain = settings.switches.drainQueueEachCycle;
     for (int handled = 0; (drain || handled < kPerCycle) && !ShouldStop(); ++handled) {
         QueuedTransit item;
@@ -100,19 +101,8 @@ void DBThread::RunCycle()
                 item.syncro = 0;
             }
             item.serverDone = true;
-            std::lock_guard<std::mutex> lock(transitMutex);
-            transits.front().serverDone = true;
-            transits.front().syncro = item.syncro;
         }
-        if (!StoreLocal(item.transit, item.syncro)) {
-            // Kept at the head for a local retry next cycle; its server part is done.
-            fprintf(stderr, "Transit %s kept for a local retry\n", ToUtf8(item.transit.plate).c_str());
-            break;
-        }
-        {
-            std::lock_guard<std::mutex> lock(transitMutex);
-            transits.pop_front();
-        }
+        Journal(item);
         clock.SleepMs(kPauseMs);
     }
 
@@ -260,7 +250,7 @@ int DBThread::LocalAlarm(const TransitRecord& t) const
 
 bool DBThread::StoreLocal(const TransitRecord& transit, int syncro)
 {
-    return InsertLocalTransit(transit, LocalAlarm(transit), syncro);
+    return WriteRows({QueuedTransit{transit, true, syncro}});
 }
 
 bool DBThread::InsertLocalTransit(const TransitRecord& transit, int alarmCode, int syncro)
@@ -281,26 +271,129 @@ bool DBThread::InsertLocalTransit(const TransitRecord& transit, int alarmCode, i
     }
 }
 
+void DBThread::Journal(const QueuedTransit& item)
+{
+    bool holding;
+    {
+        std::lock_guard<std::mutex> lock(transitMutex);
+        holding = !held.empty();
+    }
+    // While the journal refuses rows the next transits join the held ones without a try of
+    // their own: a journal that waits or fails costs one try a cycle, not one per transit.
+    const bool written = !holding && WriteRows({item});
+    if (!written) Hold(item);
+    std::lock_guard<std::mutex> lock(transitMutex);
+    transits.pop_front();
+}
+
+void DBThread::Hold(const QueuedTransit& item)
+{
+    QueuedTransit dropped;
+    bool overflow = false;
+    {
+        std::lock_guard<std::mutex> lock(transitMutex);
+        held.push_back(item);
+        if (held.size() > kMaxHeld) {
+            dropped = std::move(held.front());
+            held.pop_front();
+            overflow = true;
+        }
+    }
+    if (overflow) ReportUnkept(dropped, "too many transits held for the journal");
+}
+
+bool DBThread::JournalHeld()
+{
+    std::deque<QueuedTransit> pending;
+    {
+        std::lock_guard<std::mutex> lock(transitMutex);
+        pending = held;   // only this thread changes held
+    }
+    if (pending.empty()) return true;
+    if (!WriteRows(pending)) return false;
+    {
+        std::lock_guard<std::mutex> lock(transitMutex);
+        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(pending.size()));
+    }
+    fprintf(stderr, "Local journal %s written again: %zu held transits\n", local.Path().c_str(), pending.size());
+    return true;
+}
+
+bool DBThread::WriteRows(const std::deque<QueuedTransit>& items)
+{
+    std::vector<LocalTransitRow> rows;
+    rows.reserve(items.size());
+    for (const QueuedTransit& q : items)
+        rows.push_back(LocalTransitRow{q.transit, settings.laneId, LocalAlarm(q.transit), q.serverDone ? q.syncro : 0});
+    if (settings.switches.printStatements && FileExists(local.Path())) fprintf(stderr, "SQLLITE INSERT A TRANSITO\n");
+    try {
+        local.Insert(rows);
+        journalFault.clear();
+        return true;
+    } catch (const CppSQLite3Exception& e) {
+        ReportJournalFault(e.errorMessage(), e.isBusy(), &items.front());
+        return false;
+    }
+}
+
+void DBThread::ReportJournalFault(const std::string& cause, bool busy, const QueuedTransit* first)
+{
+    // Once per cause: a journal that stays full or read-only is one message, not one a transit.
+    const std::string key = (busy ? "busy: " : "") + cause;
+    if (key == journalFault) return;
+    journalFault = key;
+    if (busy && !settings.switches.lockMessage) {
+        // Nothing printed; the rows are held for a retry all the same.
+    } else if (busy) {
+        printf("ERROR -- The database file is locked. LOCAL QUERY: %s\n", LocalTransitStore::InsertStatement());
+        fflush(stdout);
+    } else {
+        fprintf(stderr, "Local transit not written (%s): %s\n", local.Path().c_str(), cause.c_str());
+    }
+    if (first)
+        fprintf(stderr, "Transit %s kept for a local retry (with the transits after it until the journal takes rows)\n",
+                ToUtf8(first->transit.plate).c_str());
+}
+
+void DBThread::ReportUnkept(const QueuedTransit& item, const char* why)
+{
+    const TransitRecord& t = item.transit;
+    const std::string when = t.transitTime.IsValid() ? FormatLocalStamp(t.transitTime) : std::string("?");
+    if (item.serverDone && item.syncro == 1)
+        fprintf(stderr, "Transit %s of %s at %s not journalled, on the server only: %s\n", ToUtf8(t.plate).c_str(),
+                when.c_str(), ToUtf8(t.laneName).c_str(), why);
+    else
+        fprintf(stderr, "Transit %s of %s at %s LOST, neither journalled nor on the server: %s\n",
+                ToUtf8(t.plate).c_str(), when.c_str(), ToUtf8(t.laneName).c_str(), why);
+}
+
 void DBThread::JournalRest()
 {
     std::deque<QueuedTransit> rest;
     {
         std::lock_guard<std::mutex> lock(transitMutex);
-        rest.swap(transits);
+        rest.swap(held);
+        rest.insert(rest.end(), transits.begin(), transits.end());
+        transits.clear();
     }
     {
         std::lock_guard<std::mutex> lock(imageMutex);
         images.clear();
     }
-    if (rest.empty()) return;
-    std::vector<LocalTransitRow> rows;
-    rows.reserve(rest.size());
-    for (const QueuedTransit& q : rest)
-        rows.push_back(LocalTransitRow{q.transit, settings.laneId, LocalAlarm(q.transit), q.serverDone ? q.syncro : 0});
-    try {
-        local.Insert(rows);
-    } catch (const CppSQLite3Exception& e) {
-        fprintf(stderr, "%zu queued transits not journalled at stop (%s): %s\n", rows.size(), local.Path().c_str(),
-                e.errorMessage());
+    if (rest.empty() || WriteRows(rest)) return;
+    // The journal takes nothing: what never tried the server tries it now, while it answers.
+    bool serverAnswers = UseServer();
+    for (QueuedTransit& q : rest) {
+        if (q.serverDone || !serverAnswers) continue;
+        try {
+            q.syncro = WriteToServer(q.transit);
+        } catch (const ODBCException&) {
+            writer.Disconnect();
+            q.syncro = 0;
+        }
+        q.serverDone = true;
+        serverAnswers = q.syncro == 1;
     }
+    const std::string why = "stopped while the journal refuses rows (" + journalFault + ")";
+    for (const QueuedTransit& q : rest) ReportUnkept(q, why.c_str());
 }
