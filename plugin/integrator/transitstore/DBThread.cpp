@@ -1,5 +1,6 @@
 #include "DBThread.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "ConnectionString.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kPerCycle = 4;
 constexpr unsigned kPauseMs = 50;
+constexpr std::chrono::seconds kRecheckAfter{5};
 
 } // namespace
 
@@ -32,20 +34,26 @@ void DBThread::Run()
 {
     if (thread.joinable()) return;
     stopRequested = false;
+    journalThread = std::thread([this] { JournalEntry(); });
     thread = std::thread([this] { Entry(); });
 }
 
 void DBThread::Stop()
 {
     stopRequested = true;
-    if (thread.joinable()) thread.join();
+    if (!thread.joinable()) return;
+    thread.join();
+    journalThread.join();
+    JournalRest();
 }
 
 int DBThread::AddTransit(TransitRecord transit)
 {
     if (settings.switches.printSteps) fprintf(stderr, "Add transit %s to the db queue\n", ToUtf8(transit.plate).c_str());
     std::lock_guard<std::mutex> lock(transitMutex);
-    transits.push_back(QueuedTransit{std::move(transit), false, 0});
+    QueuedTransit item;
+    item.transit = std::move(transit);
+    transits.push_back(std::move(item));
     return 0;
 }
 
@@ -59,7 +67,7 @@ int DBThread::AddImage(TransitImageRow row)
 size_t DBThread::QueuedTransits() const
 {
     std::lock_guard<std::mutex> lock(transitMutex);
-    return transits.size() + held.size();
+    return transits.size() + inHandTaking + inHand.size() + held.size();
 }
 
 size_t DBThread::QueuedImages() const
@@ -73,39 +81,71 @@ void DBThread::Entry()
     writer.connected = 0;
     if (settings.switches.printStatements)
         fprintf(stderr, "DBCONNATION STRING %s\n", ConnectionStringWithoutPassword(ToUtf8(connectionString)).c_str());
+    while (!ShouldStop()) {
+        clock.SleepMs(kPauseMs);
+        ServerStep();
+        ImageStep();
+    }
+}
+
+void DBThread::JournalEntry()
+{
     local.EnsureFile();
-    while (!ShouldStop()) RunCycle();
-    JournalRest();
+    while (!ShouldStop()) {
+        clock.SleepMs(kPauseMs);
+        JournalStep();
+    }
 }
 
 void DBThread::RunCycle()
 {
     clock.SleepMs(kPauseMs);
+    JournalStep();
+    ServerStep();
+    ImageStep();
+}
 
-    JournalHeld();
+void DBThread::JournalStep()
+{
+    journalRefused = !JournalHeld();
+    TakeQueued();
+}
+
+void DBThread::ServerStep()
+{
     const bool drain = settings.switches.drainQueueEachCycle;
     for (int handled = 0; (drain || handled < kPerCycle) && !ShouldStop(); ++handled) {
         QueuedTransit item;
         {
             std::lock_guard<std::mutex> lock(transitMutex);
-            if (transits.empty()) break;
-            item = transits.front();   // stays at the head while it is written
+            if (inHand.empty()) break;
+            item = inHand.front();   // stays in hand while the server is tried
         }
-        if (!item.serverDone) {
-            try {
-                item.syncro = WriteToServer(item.transit);
-            } catch (const ODBCException&) {
-                // The wrapper logged where; the transit goes to the journal unsynchronised.
-                fprintf(stderr, "Transit %s: database driver fault\n", ToUtf8(item.transit.plate).c_str());
-                writer.Disconnect();
-                item.syncro = 0;
-            }
-            item.serverDone = true;
+        // A transit that waited for a slow server may meanwhile have been copied by the
+        // local uplink from its journal row: then it is only marked.
+        const bool waited =
+            item.localId != 0 && std::chrono::steady_clock::now() - item.journalledAt > kRecheckAfter;
+        try {
+            item.syncro = WriteToServer(item.transit, waited);
+        } catch (const ODBCException&) {
+            // The wrapper logged where; the journal row stays unsynchronised.
+            fprintf(stderr, "Transit %s: database driver fault\n", ToUtf8(item.transit.plate).c_str());
+            writer.Disconnect();
+            item.syncro = 0;
         }
-        Journal(item);
+        item.serverDone = true;
+        if (item.localId != 0 && item.syncro == 1) MarkSent(item.localId);
+        {
+            std::lock_guard<std::mutex> lock(transitMutex);
+            inHand.pop_front();
+        }
+        if (item.localId == 0) Hold(item);
         clock.SleepMs(kPauseMs);
     }
+}
 
+void DBThread::ImageStep()
+{
     if (settings.switches.keepFailedImageRows) {
         ImagePass();
         return;
@@ -127,7 +167,7 @@ void DBThread::RunCycle()
     }
 }
 
-int DBThread::WriteToServer(const TransitRecord& t)
+int DBThread::WriteToServer(const TransitRecord& t, bool recheck)
 {
     const bool steps = settings.switches.printSteps;
     if (steps) fprintf(stderr, "Add transit %s to SQL database\n", ToUtf8(t.plate).c_str());
@@ -139,6 +179,10 @@ int DBThread::WriteToServer(const TransitRecord& t)
         fprintf(stderr, "Dorvintegrator: warning, SQL DB not reachable\n");
         writer.Disconnect();
         return 0;
+    }
+    if (recheck && writer.FindTransit(t.placeId, t.laneName, t.plate, t.transitTime) == 1) {
+        writer.Disconnect();
+        return 1;
     }
     if (settings.learningMinutes > 0) writer.LearnWhitelist(t.plate, settings.learningMinutes);
     int w = 1;
@@ -250,7 +294,11 @@ int DBThread::LocalAlarm(const TransitRecord& t) const
 
 bool DBThread::StoreLocal(const TransitRecord& transit, int syncro)
 {
-    return WriteRows({QueuedTransit{transit, true, syncro}});
+    QueuedTransit item;
+    item.transit = transit;
+    item.serverDone = true;
+    item.syncro = syncro;
+    return !WriteRows({item}).empty();
 }
 
 bool DBThread::InsertLocalTransit(const TransitRecord& transit, int alarmCode, int syncro)
@@ -271,19 +319,58 @@ bool DBThread::InsertLocalTransit(const TransitRecord& transit, int alarmCode, i
     }
 }
 
-void DBThread::Journal(const QueuedTransit& item)
+void DBThread::TakeQueued()
 {
-    bool holding;
+    std::deque<QueuedTransit> batch;
     {
         std::lock_guard<std::mutex> lock(transitMutex);
-        holding = !held.empty();
+        if (transits.empty()) return;
+        batch.swap(transits);
+        // Counted in hand from here: QueuedTransits never misses them.
+        inHandTaking = batch.size();
     }
-    // While the journal refuses rows the next transits join the held ones without a try of
+    // While the journal refuses rows the next transits go to the server without a try of
     // their own: a journal that waits or fails costs one try a cycle, not one per transit.
-    const bool written = !holding && WriteRows({item});
-    if (!written) Hold(item);
-    std::lock_guard<std::mutex> lock(transitMutex);
-    transits.pop_front();
+    if (!journalRefused) {
+        const std::vector<std::int64_t> ids = WriteRows(batch);
+        journalRefused = ids.empty();
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            batch[i].localId = ids[i];
+            batch[i].journalledAt = now;
+        }
+    }
+    std::vector<QueuedTransit> leftToUplink;
+    size_t waiting = 0;
+    {
+        std::lock_guard<std::mutex> lock(transitMutex);
+        inHand.insert(inHand.end(), batch.begin(), batch.end());
+        inHandTaking = 0;
+        // A server that hangs must not make memory grow without end: past the bound the
+        // oldest journalled transits are left to the local uplink, which copies SYNCRO 0 rows.
+        while (inHand.size() > kMaxInHand && inHand.front().localId != 0) {
+            leftToUplink.push_back(std::move(inHand.front()));
+            inHand.pop_front();
+        }
+        waiting = inHand.size();
+    }
+    if (!leftToUplink.empty() && !leftToUplinkSaid) {
+        leftToUplinkSaid = true;
+        fprintf(stderr, "SQL Server too slow: journalled transits left to the local uplink from %s on\n",
+                ToUtf8(leftToUplink.front().transit.plate).c_str());
+    }
+    if (waiting < kMaxInHand / 2) leftToUplinkSaid = false;
+}
+
+void DBThread::MarkSent(std::int64_t localId)
+{
+    try {
+        local.MarkSent({localId});
+    } catch (const CppSQLite3Exception& e) {
+        // The local uplink finds the transit on the server and only marks it.
+        fprintf(stderr, "Transit journal row %lld not marked sent: %s\n", static_cast<long long>(localId),
+                e.errorMessage());
+    }
 }
 
 void DBThread::Hold(const QueuedTransit& item)
@@ -310,7 +397,7 @@ bool DBThread::JournalHeld()
         pending = held;   // only this thread changes held
     }
     if (pending.empty()) return true;
-    if (!WriteRows(pending)) return false;
+    if (WriteRows(pending).empty()) return false;
     {
         std::lock_guard<std::mutex> lock(transitMutex);
         held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(pending.size()));
@@ -319,20 +406,21 @@ bool DBThread::JournalHeld()
     return true;
 }
 
-bool DBThread::WriteRows(const std::deque<QueuedTransit>& items)
+std::vector<std::int64_t> DBThread::WriteRows(const std::deque<QueuedTransit>& items)
 {
     std::vector<LocalTransitRow> rows;
     rows.reserve(items.size());
     for (const QueuedTransit& q : items)
         rows.push_back(LocalTransitRow{q.transit, settings.laneId, LocalAlarm(q.transit), q.serverDone ? q.syncro : 0});
-    if (settings.switches.printStatements && FileExists(local.Path())) fprintf(stderr, "SQLLITE INSERT A TRANSITO\n");
+    if (settings.switches.printStatements && FileExists(local.Path()))
+        for (size_t i = 0; i < items.size(); ++i) fprintf(stderr, "SQLLITE INSERT A TRANSITO\n");
     try {
-        local.Insert(rows);
+        std::vector<std::int64_t> ids = local.Insert(rows);
         journalFault.clear();
-        return true;
+        return ids;
     } catch (const CppSQLite3Exception& e) {
         ReportJournalFault(e.errorMessage(), e.isBusy(), &items.front());
-        return false;
+        return {};
     }
 }
 
@@ -369,10 +457,14 @@ void DBThread::ReportUnkept(const QueuedTransit& item, const char* why)
 
 void DBThread::JournalRest()
 {
+    // In hand and journalled: on disk already, SYNCRO 0 for the local uplink.
     std::deque<QueuedTransit> rest;
     {
         std::lock_guard<std::mutex> lock(transitMutex);
         rest.swap(held);
+        for (QueuedTransit& q : inHand)
+            if (q.localId == 0) rest.push_back(std::move(q));
+        inHand.clear();
         rest.insert(rest.end(), transits.begin(), transits.end());
         transits.clear();
     }
@@ -380,13 +472,13 @@ void DBThread::JournalRest()
         std::lock_guard<std::mutex> lock(imageMutex);
         images.clear();
     }
-    if (rest.empty() || WriteRows(rest)) return;
+    if (rest.empty() || !WriteRows(rest).empty()) return;
     // The journal takes nothing: what never tried the server tries it now, while it answers.
     bool serverAnswers = UseServer();
     for (QueuedTransit& q : rest) {
         if (q.serverDone || !serverAnswers) continue;
         try {
-            q.syncro = WriteToServer(q.transit);
+            q.syncro = WriteToServer(q.transit, false);
         } catch (const ODBCException&) {
             writer.Disconnect();
             q.syncro = 0;
@@ -395,5 +487,12 @@ void DBThread::JournalRest()
         serverAnswers = q.syncro == 1;
     }
     const std::string why = "stopped while the journal refuses rows (" + journalFault + ")";
-    for (const QueuedTransit& q : rest) ReportUnkept(q, why.c_str());
+    size_t serverOnly = 0;
+    for (const QueuedTransit& q : rest) {
+        if (q.serverDone && q.syncro == 1)
+            ++serverOnly;
+        else
+            ReportUnkept(q, why.c_str());
+    }
+    if (serverOnly) fprintf(stderr, "%zu transits on the server only, not journalled: %s\n", serverOnly, why.c_str());
 }

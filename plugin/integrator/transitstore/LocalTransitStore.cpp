@@ -101,9 +101,10 @@ int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int toler
     }
 }
 
-void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
+std::vector<std::int64_t> LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
 {
-    if (rows.empty()) return;
+    std::vector<std::int64_t> ids;
+    if (rows.empty()) return ids;
     CppSQLite3DB db;
     db.setBusyTimeout(busyTimeoutMs_);
     db.open(path_, true);
@@ -126,7 +127,29 @@ void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
                 values.push_back(CppSQLite3Value::Text(ToUtf8(t.isoCountry)));
             }
             db.execDML(countryColumns_ ? kInsert : kInsertWithoutCountry, values);
+            ids.push_back(db.lastRowId());
         }
+        db.execDML("COMMIT");
+    } catch (...) {
+        try {
+            db.execDML("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+    return ids;
+}
+
+void LocalTransitStore::MarkSent(const std::vector<std::int64_t>& ids) const
+{
+    if (ids.empty()) return;
+    CppSQLite3DB db;
+    db.setBusyTimeout(busyTimeoutMs_);
+    db.open(path_, false);
+    db.execDML("BEGIN IMMEDIATE");
+    try {
+        for (std::int64_t id : ids)
+            db.execDML("UPDATE TRANSITS SET SYNCRO=1 WHERE ID=?", {CppSQLite3Value::Int(id)});
         db.execDML("COMMIT");
     } catch (...) {
         try {

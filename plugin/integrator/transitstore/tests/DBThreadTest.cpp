@@ -46,8 +46,8 @@ TransitStoreSettings Local(const char* server = "abcd")
     return s;
 }
 
-// Ten transits: written in order, four per cycle; without a server (4 characters) no
-// attempt, no message, SYNCRO 0; image rows are dropped unwritten.
+// Ten transits: all journalled at once, in order, then handled four per cycle; without a
+// server (4 characters) no attempt, no message, SYNCRO 0; image rows are dropped unwritten.
 TEST(DBThread, TenTransitsInOrderFourPerCycle)
 {
     StoreFolder dir;
@@ -63,9 +63,7 @@ TEST(DBThread, TenTransitsInOrderFourPerCycle)
         store.RunCycle();
         EXPECT_EQ(store.QueuedTransits(), 10 - expected[cycle]);
         EXPECT_EQ(store.QueuedImages(), images[cycle]);
-        if (cycle < 3) {
-            EXPECT_EQ(LocalRows(dir.file()).size(), expected[cycle]) << "cycle " << cycle;
-        }
+        EXPECT_EQ(LocalRows(dir.file()).size(), 10u) << "cycle " << cycle;
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
