@@ -123,7 +123,10 @@ void ServerRuntime::Entry()
 {
     endFlag_ = 0;
     std::string received;
-    int idle = 0;
+    // Deadlines for whole requests: bytes that trickle in renew nothing.
+    const uint32_t connected = TickCount();
+    uint32_t lastRequest = connected;
+    const uint32_t idleMs = static_cast<uint32_t>(options_.idleLimit + 1) * static_cast<uint32_t>(options_.receiveWaitMs);
     bool dropped = false;
     while (!(stopRequested_ && stopRequested_->load())) {
         pollfd p{socket_, POLLIN, 0};
@@ -174,14 +177,19 @@ void ServerRuntime::Entry()
             default:
                 break;
             }
-            if (r.code >= 0) HandleRequest(r.code);
-            idle = 0;
+            if (r.code >= 0) {
+                HandleRequest(r.code);
+                lastRequest = TickCount();
+            }
             if (received.size() > options_.receiveCap) {
                 std::fprintf(stderr, "Richiesta troppo lunga\n");
                 dropped = true;
                 break;
             }
-        } else if (++idle > options_.idleLimit) {
+        }
+        const uint32_t now = TickCount();
+        if (TickElapsed(lastRequest, now) > idleMs ||
+            (publicKey_.empty() && TickElapsed(connected, now) > static_cast<uint32_t>(options_.startConnLimitMs))) {
             dropped = true;
             break;
         }

@@ -15,7 +15,9 @@ class Clock;
 
 struct ServerOptions {
     int receiveWaitMs = 1000;          // one receive waits at most this long
-    int idleLimit = 100;               // more empty receives in a row end the connection
+    int idleLimit = 100;               // a request not complete within (idleLimit + 1) receive waits
+                                       // of the last one ends the connection, whatever trickles in
+    int startConnLimitMs = 30000;      // a complete STARTCONN must come within this of the connect
     int ackWaitMs = 2000;              // an acknowledgement must come within this
     size_t receiveCap = 64 * 1024;     // received text without a complete request
     size_t fileCap = 256u << 20;       // larger image files count as unreadable

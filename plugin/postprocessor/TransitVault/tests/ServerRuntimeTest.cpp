@@ -346,6 +346,41 @@ TEST_F(VaultConnection, JunkPastTheCapAndSilentClientsAreDropped)
     }
 }
 
+// A client that trickles bytes without completing a request is closed at the deadline of
+// the whole request, and one without a complete STARTCONN at its own deadline, however
+// often a byte comes.
+TEST(VaultDeadlines, TricklingBytesRenewNothing)
+{
+    struct Case {
+        const char* what;
+        int idleLimit, startConnLimitMs;
+    } cases[] = {{"request deadline", 5, 600000}, {"STARTCONN deadline", 1000, 300}};
+    for (const Case& c : cases) {
+        int port = 0;
+        const int listener = camtest::ListenOnLoopback(&port);
+        WireClient client(port);
+        const int accepted = accept(listener, nullptr, nullptr);
+        close(listener);
+        ServerOptions o;
+        o.receiveWaitMs = 20;
+        o.idleLimit = c.idleLimit;
+        o.startConnLimitMs = c.startConnLimitMs;
+        std::thread server([&] { ServerRuntime(accepted, "", "", nullptr, o, nullptr).Entry(); });
+        // Up to 10 s of one byte every 30 ms; the server closes long before on either deadline.
+        bool closedWhileTrickling = false;
+        for (int i = 0; i < 330 && !closedWhileTrickling; ++i) {
+            if (send(client.fd(), "<", 1, MSG_NOSIGNAL) != 1) closedWhileTrickling = true;
+            pollfd p{client.fd(), POLLIN, 0};
+            if (poll(&p, 1, 30) > 0) {
+                char buf[64];
+                closedWhileTrickling = recv(client.fd(), buf, sizeof buf, 0) <= 0;
+            }
+        }
+        server.join();
+        EXPECT_TRUE(closedWhileTrickling) << c.what;
+    }
+}
+
 TEST_F(VaultConnection, FramingOfFileSizesAroundTheBlockSize)
 {
     for (size_t size : {0u, 1u, 2048u, 4096u, 4097u}) {

@@ -152,6 +152,7 @@ public:
     void Send(const std::string& text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
     void Ack() { Send("<ACK><\\ACK>"); }
     void CloseWrite() { shutdown(fd_, SHUT_WR); }
+    int fd() const { return fd_; }
 
     Message Next(int timeoutMs = 20000)
     {
