@@ -6,23 +6,32 @@ ConnectionPool::~ConnectionPool() { StopAll(); }
 
 bool ConnectionPool::Serve(int fd, std::function<void(int fd)> serve, const std::function<void()>& refused)
 {
+    if (TryRun([fd, serve = std::move(serve)] {
+            serve(fd);
+            close(fd);
+        }))
+        return true;
+    if (refused) refused();
+    close(fd);
+    return false;
+}
+
+bool ConnectionPool::TryRun(std::function<void()> work)
+{
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Reap();
         if (!stop_ && entries_.size() < cap_) {
             entries_.emplace_back();
             Entry& e = entries_.back();
-            e.thread = std::thread([fd, serve = std::move(serve), &e] {
-                serve(fd);
-                close(fd);
+            e.thread = std::thread([work = std::move(work), &e] {
+                work();
                 e.done = true;
             });
             return true;
         }
     }
     ++refused_;
-    if (refused) refused();
-    close(fd);
     return false;
 }
 

@@ -127,7 +127,9 @@ std::vector<RequestStep> PlanRequest(const std::string& text, const AlarmLinkSet
 
     const std::string key = TrimmedUpper(header);
     for (const AlarmLinkEvent& row : events) {
-        if (TrimmedUpper(row.keyword) != key) continue;
+        // A row without a keyword (an empty or not a text cell) never matches: an empty
+        // request (a connect and close) must not fire it.
+        if (TrimmedUpper(row.keyword).empty() || TrimmedUpper(row.keyword) != key) continue;
         int points = 0;
         for (char c : row.cameraAddress) points += c == '.';
         steps.push_back(Print("AlarmLink SEND " + std::to_string(row.alarmId) + " ALARM CAMIP:" + row.cameraAddress +

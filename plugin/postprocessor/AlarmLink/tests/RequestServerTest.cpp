@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -80,8 +81,11 @@ TEST(AlarmLinkServer, ARequestIsWhatCameBeforeTheClose)
     std::string big(3000, 'x');   // several receives
     Send(port, "BIG\n" + big);
     ASSERT_TRUE(camtest::WaitFor([&] { return r.All().size() == 2; }));
-    EXPECT_EQ(r.All()[0], "VEHICLE\nspeed=1\n");
-    EXPECT_EQ(r.All()[1], "BIG\n" + big + "\n");
+    // Connections are received side by side: either may be handled first.
+    std::vector<std::string> got = r.All();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got[0], "BIG\n" + big + "\n");
+    EXPECT_EQ(got[1], "VEHICLE\nspeed=1\n");
     server.Stop();
     EXPECT_FALSE(server.Listening());
     EXPECT_LT(Connect(port), 0);   // the port is closed
