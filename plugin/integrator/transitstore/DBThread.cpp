@@ -1,5 +1,6 @@
 #include "DBThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -180,6 +181,7 @@ int DBThread::WriteToServer(const TransitRecord& t, bool recheck)
         writer.Disconnect();
         return 0;
     }
+    imageBackoffMs = 0;   // the server answers again: the image rows need not wait
     if (recheck && writer.FindTransit(t.placeId, t.laneName, t.plate, t.transitTime) == 1) {
         writer.Disconnect();
         return 1;
@@ -240,9 +242,16 @@ void DBThread::ImagePass()
         images.erase(images.begin(), images.begin() + static_cast<std::ptrdiff_t>(pending.size()));
         return;
     }
+    // A server that is down is tried again after a pause that doubles up to 10 s, not every
+    // cycle (each try beeps).
+    if (imageBackoffMs > 0 && TickElapsed(imageFailedTick, clock.Tick()) < imageBackoffMs) return;
     try {
         if (!writer.Connect(connectionString, settings.database)) {
             fprintf(stderr, "Image rows kept: SQL DB not reachable\n");
+            imageFailedTick = clock.Tick();
+            imageBackoffMs = imageBackoffMs == 0 ? 1000 : std::min(2 * imageBackoffMs, 10000u);
+        } else {
+            imageBackoffMs = 0;
         }
         for (const TransitImageRow& row : pending) {
             if (!writer.IsConnected() || ShouldStop()) break;

@@ -115,6 +115,9 @@ private:
     std::string journalFault;           // the cause last reported; empty while the journal works
     bool journalRefused = false;        // this cycle: no further journal try
     bool leftToUplinkSaid = false;
+    // The server thread's own: when the image pass may try a server that was down.
+    std::uint32_t imageFailedTick = 0;
+    unsigned imageBackoffMs = 0;
     mutable std::mutex imageMutex;
     std::deque<TransitImageRow> images;
 

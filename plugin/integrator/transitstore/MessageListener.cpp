@@ -1,5 +1,7 @@
 #include "MessageListener.h"
 
+#include "platform/ConsoleText.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -114,7 +116,7 @@ void MessageListener::ReadConnection(int conn, std::uint32_t start)
             done = true;
         }
         if (TickElapsed(start, clock.Tick()) > kBudgetMs || n == 0) {
-            fprintf(stderr, "%s\n", bytes.c_str());
+            fprintf(stderr, "%s\n", ConsoleText(bytes).c_str());
             done = true;
         }
         if (done) return;

@@ -1,5 +1,7 @@
 #include "RequestServer.h"
 
+#include "platform/ConsoleText.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -126,7 +128,7 @@ void RequestServer::Serve(int fd, std::uint32_t start)
         fprintf(stderr, "AlarmLink request dropped unhandled: %s\n", why);
         return;
     }
-    fprintf(stderr, "Received AlarmLink Request: %s\n", request.c_str());
+    fprintf(stderr, "Received AlarmLink Request: %s\n", ConsoleText(request).c_str());
     std::lock_guard<std::mutex> lock(handlerMutex_);
     if (handler_) handler_(request + "\n");
 }

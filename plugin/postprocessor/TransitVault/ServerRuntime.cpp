@@ -17,6 +17,7 @@
 #include "TransitDatabase.h"
 #include "TransitFile.h"
 #include "TransitTimes.h"
+#include "platform/ConsoleText.h"
 #include "platform/Tick.h"
 
 namespace {
@@ -147,15 +148,16 @@ void ServerRuntime::Entry()
             const ParsedRequest r = ParseRequest(received, blockCount_, transits_.size(), wxDateTime::UNow());
             switch (r.kind) {
             case ParsedRequest::Kind::StartConn:
-                std::fprintf(stderr, "Rilevato startconn Verifico substr: %s\n", r.content.c_str());
-                std::fprintf(stderr, "Rilevati parametri PKEY:%s\nFROM:%s\nTO:%s\nPKGOK:%d\n", r.pkey.c_str(),
-                             r.fromText.c_str(), r.toText.c_str(), r.code == 0 ? 1 : 0);
+                std::fprintf(stderr, "Rilevato startconn Verifico substr: %s\n", ConsoleText(r.content).c_str());
+                std::fprintf(stderr, "Rilevati parametri PKEY:%s\nFROM:%s\nTO:%s\nPKGOK:%d\n",
+                             ConsoleText(r.pkey).c_str(), ConsoleText(r.fromText).c_str(),
+                             ConsoleText(r.toText).c_str(), r.code == 0 ? 1 : 0);
                 if (r.code == 0) {
                     publicKey_ = r.pkey;
                     from_ = r.from;
                     to_ = r.to;
                     dateCount_ = r.dateCount;
-                    std::fprintf(stderr, "PKEY: %s\nFROM: %s\nTO: %s CHECKDATE:%d\n", publicKey_.c_str(),
+                    std::fprintf(stderr, "PKEY: %s\nFROM: %s\nTO: %s CHECKDATE:%d\n", ConsoleText(publicKey_).c_str(),
                                  FormatDayTime(from_).c_str(), FormatDayTime(to_).c_str(), dateCount_);
                 }
                 break;

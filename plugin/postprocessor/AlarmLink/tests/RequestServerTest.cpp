@@ -159,6 +159,24 @@ TEST(AlarmLinkServer, SilentPeersNeitherStarveARequestNorPassTheCap)
     server.Stop();
 }
 
+// A peer's bytes reach the console with their control characters escaped.
+TEST(AlarmLinkServer, ReceivedBytesArePrintedEscaped)
+{
+    const int port = camtest::FreePort();
+    Requests r;
+    RequestServer server(port, r.Handler());
+    server.Start();
+    ASSERT_TRUE(camtest::WaitFor([&] { return server.Listening(); }));
+    testing::internal::CaptureStderr();
+    Send(port, "GATE\x1b[2J\rforged");
+    ASSERT_TRUE(camtest::WaitFor([&] { return r.All().size() == 1; }));
+    server.Stop();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Received AlarmLink Request: GATE\\x1B[2J\\x0Dforged\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.All()[0], "GATE\x1b[2J\rforged\n") << "the request itself is unchanged";
+}
+
 TEST(AlarmLinkServer, MoreThan64KiBIsDropped)
 {
     const int port = camtest::FreePort();
