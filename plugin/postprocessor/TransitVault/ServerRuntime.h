@@ -60,7 +60,8 @@ public:
 
     // 0 sent, -2 not acknowledged.
     int SendFile(const std::string& bytes, const std::string& fname, const std::string& dest, int progress);
-    // 1 acknowledged, 0 not.
+    // 1 acknowledged, 0 not. An acknowledgement may carry the key proof,
+    // <ACK><PROOF>hex<\PROOF><\ACK>, which is checked here.
     int WaitAck();
     void SendProgress(int index, int count);
 
@@ -87,6 +88,8 @@ private:
     int endFlag_ = 0;
     bool closed_ = false;              // the closing step has run
     bool delivered_ = false;           // FILESTRANSFEREND was sent
+    std::string keyProof_;             // what the client must return for the transit file's key
+    bool keyProven_ = false;           // an acknowledgement carried it: the client holds the key
     std::string publicKey_;
     int dateCount_ = 0;
     wxDateTime from_, to_;

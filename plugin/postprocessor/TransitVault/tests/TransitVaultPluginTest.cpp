@@ -325,7 +325,9 @@ TEST_F(TransitVaultPluginDb, AConnectionOutlivesStopAndItsFilesOpenWithTheOpenss
         ASSERT_EQ(client.Next(5000).kind, Message::Error);
         if (form == &client_->xml) plugin->Stop("", 0);   // the connection carries on
         client.Send(StartConn(*form));
-        const Exchange ex = RunExchange(client);
+        ClientScript proving;
+        proving.proveWith = client_->privatePath;
+        const Exchange ex = RunExchange(client, proving);
         ASSERT_EQ(ex.files.size(), 2u);
         std::string plain;
         ASSERT_TRUE(OpenWithCli(dir, *client_, ex.files[0].bytes, plain));
