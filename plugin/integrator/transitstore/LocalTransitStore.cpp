@@ -109,8 +109,7 @@ std::vector<std::int64_t> LocalTransitStore::Insert(const std::vector<LocalTrans
     db.setBusyTimeout(busyTimeoutMs_);
     db.open(path_, true);
     if (!db.tableExists("TRANSITS") || !db.tableExists("PLATELIST")) CreateTables(db);
-    db.execDML("BEGIN IMMEDIATE");
-    try {
+    db.inTransaction([&] {
         for (const LocalTransitRow& r : rows) {
             const TransitRecord& t = r.transit;
             CppSQLite3Values values = {CppSQLite3Value::Text(ToUtf8(t.plate)),
@@ -129,14 +128,7 @@ std::vector<std::int64_t> LocalTransitStore::Insert(const std::vector<LocalTrans
             db.execDML(countryColumns_ ? kInsert : kInsertWithoutCountry, values);
             ids.push_back(db.lastRowId());
         }
-        db.execDML("COMMIT");
-    } catch (...) {
-        try {
-            db.execDML("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
+    });
     return ids;
 }
 
@@ -146,16 +138,7 @@ void LocalTransitStore::MarkSent(const std::vector<std::int64_t>& ids) const
     CppSQLite3DB db;
     db.setBusyTimeout(busyTimeoutMs_);
     db.open(path_, false);
-    db.execDML("BEGIN IMMEDIATE");
-    try {
-        for (std::int64_t id : ids)
-            db.execDML("UPDATE TRANSITS SET SYNCRO=1 WHERE ID=?", {CppSQLite3Value::Int(id)});
-        db.execDML("COMMIT");
-    } catch (...) {
-        try {
-            db.execDML("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
+    db.inTransaction([&] {
+        for (std::int64_t id : ids) db.execDML("UPDATE TRANSITS SET SYNCRO=1 WHERE ID=?", {CppSQLite3Value::Int(id)});
+    });
 }

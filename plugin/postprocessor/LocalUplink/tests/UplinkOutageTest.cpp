@@ -181,7 +181,9 @@ TEST(StoreCrash, HungServerThenKillLosesAtMostTheTransitInHand)
         if (!journalled.count(p)) lost.push_back(p);
     EXPECT_GE(handed.size(), 15u);
     EXPECT_LE(lost.size(), 1u) << lost.size() << " of " << handed.size() << " lost, first " << lost.front();
-    if (lost.size() == 1) EXPECT_EQ(lost.front(), handed.back()) << "only the read in hand";
+    if (lost.size() == 1) {
+        EXPECT_EQ(lost.front(), handed.back()) << "only the read in hand";
+    }
 
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
