@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,9 @@ public:
     }
     ~OutageCluster()
     {
-        if (!dir_.empty()) Run({"remove", dir_});
+        if (dir_.empty()) return;
+        Signal(SIGCONT);   // a case that ended while the server was frozen
+        Run({"remove", dir_});
     }
     OutageCluster(const OutageCluster&) = delete;
     OutageCluster& operator=(const OutageCluster&) = delete;
@@ -69,8 +72,10 @@ private:
         }
         // The parent first when stopping (no new children), last when letting them go on.
         if (sig == SIGCONT) std::reverse(pids.begin(), pids.end());
+        // A child may end meanwhile (a session closing); the postmaster must take the signal.
         bool ok = true;
-        for (pid_t p : pids) ok = kill(p, sig) == 0 && ok;
+        for (pid_t p : pids)
+            if (kill(p, sig) != 0 && (p == postmaster || errno != ESRCH)) ok = false;
         return ok;
     }
 

@@ -113,6 +113,7 @@ void MessageListener::ReadConnection(int conn, std::uint32_t start)
             fprintf(stderr, "Message received from %s\n", config.peer.c_str());
             std::lock_guard<std::mutex> lock(deliverMutex);
             config.deliver(bytes);
+            ++delivered;
             done = true;
         }
         if (TickElapsed(start, clock.Tick()) > kBudgetMs || n == 0) {

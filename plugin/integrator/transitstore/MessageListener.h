@@ -43,6 +43,8 @@ public:
     bool WaitListening();
     // Connections accepted so far; each is counted once its reading budget has started.
     unsigned Connections() const { return connections.load(); }
+    // Messages delivered so far; each is counted once its delivery has returned.
+    unsigned Delivered() const { return delivered.load(); }
     // Connections closed at once because kMaxConnections were being read.
     unsigned Refused() const { return pool.Refused(); }
 
@@ -56,6 +58,7 @@ private:
     std::atomic<bool> stopRequested{false};
     std::atomic<int> state{0};   // 0 not tried, 1 listening, 2 refused
     std::atomic<unsigned> connections{0};
+    std::atomic<unsigned> delivered{0};
     std::mutex deliverMutex;
     ConnectionPool pool{kMaxConnections};
     std::thread thread;

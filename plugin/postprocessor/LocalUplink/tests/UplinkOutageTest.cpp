@@ -128,6 +128,17 @@ TEST(StoreCrash, HungServerThenKillLosesAtMostTheTransitInHand)
     ASSERT_EQ(posix_spawn(&feeder, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    // However the case ends, the feeder does not outlive it.
+    struct Reaper {
+        pid_t& pid;
+        ~Reaper()
+        {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    } reaper{feeder};
 
     // The plates handed over, read as the feeder prints them.
     std::vector<std::string> handed;
@@ -165,6 +176,7 @@ TEST(StoreCrash, HungServerThenKillLosesAtMostTheTransitInHand)
     kill(feeder, SIGKILL);
     int status = 0;
     waitpid(feeder, &status, 0);
+    feeder = 0;
     readFor(std::chrono::milliseconds(200));
     close(out[0]);
     ASSERT_TRUE(cluster.Thaw());
