@@ -191,6 +191,7 @@ TEST(StoreCrash, HungServerThenKillLosesAtMostTheTransitInHand)
     std::vector<std::string> lost;
     for (const std::string& p : handed)
         if (!journalled.count(p)) lost.push_back(p);
+    printf("%zu of %zu reads handed to the store not on disk after the kill\n", lost.size(), handed.size());
     EXPECT_GE(handed.size(), 15u);
     EXPECT_LE(lost.size(), 1u) << lost.size() << " of " << handed.size() << " lost, first " << lost.front();
     if (lost.size() == 1) {
