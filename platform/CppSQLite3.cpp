@@ -196,6 +196,21 @@ CppSQLite3Query CppSQLite3DB::execQuery(const std::string& sql, const CppSQLite3
 
 std::int64_t CppSQLite3DB::lastRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
+void CppSQLite3DB::inTransaction(const std::function<void()>& work)
+{
+    execDML("BEGIN IMMEDIATE");
+    try {
+        work();
+        execDML("COMMIT");
+    } catch (...) {
+        try {
+            execDML("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 bool CppSQLite3DB::tableExists(const std::string& table)
 {
     CppSQLite3Query q =

@@ -4,6 +4,7 @@
 // UTF-8 both ways. One object per thread; nothing here is shared between threads.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ public:
     CppSQLite3Query execQuery(const std::string& sql, const CppSQLite3Values& values = {});
     std::int64_t lastRowId() const;
     bool tableExists(const std::string& table);
+    // Runs work inside BEGIN IMMEDIATE ... COMMIT; rolls back and rethrows when it throws.
+    void inTransaction(const std::function<void()>& work);
 
 private:
     sqlite3_stmt* Prepare(const std::string& sql, const CppSQLite3Values& values);

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <climits>
@@ -123,4 +124,21 @@ void WipeSecret(std::string& secret)
 {
     if (!secret.empty()) OPENSSL_cleanse(&secret[0], secret.size());
     secret.clear();
+}
+
+std::string KeyProofHex(const std::string& keyText)
+{
+    static const char kMessage[] = "DELIVERED";
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (!HMAC(EVP_sha256(), keyText.data(), static_cast<int>(keyText.size()),
+              reinterpret_cast<const unsigned char*>(kMessage), sizeof kMessage - 1, mac, &len))
+        return std::string();
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += kHex[mac[i] >> 4];
+        out += kHex[mac[i] & 15];
+    }
+    return out;
 }

@@ -27,5 +27,10 @@ private:
     std::string lastError_;
 };
 
+// What only a holder of the file key can compute: HMAC-SHA256 keyed with the 64 ASCII
+// characters of the key text over the text "DELIVERED", as 64 upper-case hex digits; empty
+// on failure.
+std::string KeyProofHex(const std::string& keyText);
+
 // Overwrites a secret held in a string before it is released.
 void WipeSecret(std::string& secret);

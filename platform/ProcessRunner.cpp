@@ -39,7 +39,8 @@ bool Drain(int fd, std::string* output)
 
 } // namespace
 
-ProcessOutcome RunProcess(const std::vector<std::string>& argv, int timeLimitMs, Clock* clock, std::string* output)
+ProcessOutcome RunProcess(const std::vector<std::string>& argv, int timeLimitMs, Clock* clock, std::string* output,
+                          const std::atomic<bool>* cancel)
 {
     ProcessOutcome out;
     if (argv.empty() || argv[0].empty()) {
@@ -98,7 +99,7 @@ ProcessOutcome RunProcess(const std::vector<std::string>& argv, int timeLimitMs,
     out.started = true;
 
     // A program that writes more than a pipe holds waits for its reader: collect as it runs.
-    const bool poll = timeLimitMs > 0 || output;
+    const bool poll = timeLimitMs > 0 || output || cancel;
     int status = 0;
     for (;;) {
         if (output) Drain(readEnd.fd, output);
@@ -109,7 +110,8 @@ ProcessOutcome RunProcess(const std::vector<std::string>& argv, int timeLimitMs,
             out.error = std::strerror(errno);
             return out;
         }
-        if (timeLimitMs > 0 && TickElapsed(start, c.Tick()) >= static_cast<std::uint32_t>(timeLimitMs)) {
+        if ((timeLimitMs > 0 && TickElapsed(start, c.Tick()) >= static_cast<std::uint32_t>(timeLimitMs)) ||
+            (cancel && cancel->load())) {
             kill(-pid, SIGKILL);
             Reap(pid, &status);
             out.timedOut = true;

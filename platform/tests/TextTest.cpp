@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ConsoleText.h"
 #include "platform/Cp1252.h"
 #include "platform/SafeName.h"
 
@@ -58,4 +59,19 @@ TEST(Cp1252, UnassignedBytesAreTheirControlCharacters)
         EXPECT_EQ(WideToCp1252(c, &ok), "?");
         EXPECT_FALSE(ok);
     }
+}
+
+TEST(ConsoleText, ControlCharactersAreEscapedLineFeedsTabsAndUtf8Kept)
+{
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"two\nlines\tand a tab", "two\nlines\tand a tab"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+        {"forged\rline", "forged\\x0Dline"},
+        {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7F"},
+        {"\xc5\xbd\xc5\xa0 UTF-8", "\xc5\xbd\xc5\xa0 UTF-8"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ConsoleText(c.in), c.out) << c.out;
 }

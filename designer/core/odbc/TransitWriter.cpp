@@ -22,9 +22,11 @@ std::string PlateCondition(const wxString& plate, int tolerance, SqlParams& para
     std::string sql = " AND (";
     for (size_t i = 0; i < patterns.size(); ++i) {
         if (i) sql += " OR ";
-        // RTRIM: a padded CHAR column matches like a varchar one.
-        sql += "RTRIM(Plate) LIKE ? ESCAPE '!'";
+        // The plate alone (RTRIM: a padded CHAR column matches like a varchar one), or the
+        // plate followed by a blank and anything: a listed plate stored with a suffix.
+        sql += "RTRIM(Plate) LIKE ? ESCAPE '!' OR Plate LIKE ? ESCAPE '!'";
         params.push_back(SqlParam::Text(patterns[i]));
+        params.push_back(SqlParam::Text(patterns[i] + " %"));
     }
     return sql + ")";
 }

@@ -1,5 +1,7 @@
 #include "ListenThread.h"
 
+#include "platform/ConsoleText.h"
+
 #include <cstdio>
 
 #include "PushedReadMessages.h"
@@ -44,7 +46,7 @@ void ListenThread::Deliver(const std::string& bytes)
         fprintf(stderr, "SEND MSG TO INT ORIGNAME:%s NAME:%s\n", ToUtf8(originalName).c_str(),
                 ToUtf8(currentName ? currentName() : wxString()).c_str());
     }
-    fprintf(stderr, "%s", bytes.c_str());
+    fprintf(stderr, "%s", ConsoleText(bytes).c_str());
 }
 
 } // namespace edgefeed

@@ -22,6 +22,7 @@ public:
     void CloseListenSocket();
     bool WaitListening() { return listener->WaitListening(); }
     unsigned Connections() const { return listener->Connections(); }
+    unsigned Delivered() const { return listener->Delivered(); }
 
     // The fresh plate, cleared; empty when there is none.
     wxString TakePlate();

@@ -101,15 +101,15 @@ int LocalTransitStore::CheckPlateList(const wxString& plate, int list, int toler
     }
 }
 
-void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
+std::vector<std::int64_t> LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
 {
-    if (rows.empty()) return;
+    std::vector<std::int64_t> ids;
+    if (rows.empty()) return ids;
     CppSQLite3DB db;
     db.setBusyTimeout(busyTimeoutMs_);
     db.open(path_, true);
     if (!db.tableExists("TRANSITS") || !db.tableExists("PLATELIST")) CreateTables(db);
-    db.execDML("BEGIN IMMEDIATE");
-    try {
+    db.inTransaction([&] {
         for (const LocalTransitRow& r : rows) {
             const TransitRecord& t = r.transit;
             CppSQLite3Values values = {CppSQLite3Value::Text(ToUtf8(t.plate)),
@@ -126,13 +126,19 @@ void LocalTransitStore::Insert(const std::vector<LocalTransitRow>& rows) const
                 values.push_back(CppSQLite3Value::Text(ToUtf8(t.isoCountry)));
             }
             db.execDML(countryColumns_ ? kInsert : kInsertWithoutCountry, values);
+            ids.push_back(db.lastRowId());
         }
-        db.execDML("COMMIT");
-    } catch (...) {
-        try {
-            db.execDML("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
+    });
+    return ids;
+}
+
+void LocalTransitStore::MarkSent(const std::vector<std::int64_t>& ids) const
+{
+    if (ids.empty()) return;
+    CppSQLite3DB db;
+    db.setBusyTimeout(busyTimeoutMs_);
+    db.open(path_, false);
+    db.inTransaction([&] {
+        for (std::int64_t id : ids) db.execDML("UPDATE TRANSITS SET SYNCRO=1 WHERE ID=?", {CppSQLite3Value::Int(id)});
+    });
 }

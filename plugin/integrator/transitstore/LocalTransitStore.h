@@ -3,6 +3,7 @@
 // it also reached SQL Server) and PLATELIST (the local copy of the plate lists). Shared by
 // the store threads of all integrators and the local uplink; SQLite's locking with each
 // user's busy time-out is the only coordination, so every operation opens and closes it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,12 @@ public:
     // file, no table, locked) is printed and counts as not found; it never creates the file.
     int CheckPlateList(const wxString& plate, int list, int tolerance) const;
 
-    // Writes the rows in one transaction, creating the file when missing. Throws
-    // CppSQLite3Exception when they cannot be written (nothing is then written).
-    void Insert(const std::vector<LocalTransitRow>& rows) const;
+    // Writes the rows in one transaction, creating the file when missing, and returns their
+    // IDs in order. Throws CppSQLite3Exception when they cannot be written (nothing is then
+    // written).
+    std::vector<std::int64_t> Insert(const std::vector<LocalTransitRow>& rows) const;
+    // Sets SYNCRO 1 on these rows, in one transaction; throws as Insert does.
+    void MarkSent(const std::vector<std::int64_t>& ids) const;
 
     static const char* InsertStatement();
 

@@ -1,5 +1,7 @@
 #include "MessageListener.h"
 
+#include "platform/ConsoleText.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +26,7 @@ void MessageListener::Stop()
 {
     stopRequested = true;
     if (thread.joinable()) thread.join();
+    pool.StopAll();
 }
 
 bool MessageListener::WaitListening()
@@ -79,9 +82,17 @@ void MessageListener::Entry()
         // The budget runs from the accept, and a connection is counted only once it runs.
         const std::uint32_t acceptTick = clock.Tick();
         ++connections;
-        ReadConnection(conn, acceptTick);
-        fprintf(stderr, "Waiting for new socket\n");
-        close(conn);
+        pool.Serve(
+            conn,
+            [this, acceptTick](int fd) {
+                ReadConnection(fd, acceptTick);
+                fprintf(stderr, "Waiting for new socket\n");
+            },
+            [this] {
+                --connections;
+                fprintf(stderr, "Server %s busy: connection refused (%zu read at once)\n", config.peer.c_str(),
+                        kMaxConnections);
+            });
     }
     close(fd);
 }
@@ -100,11 +111,13 @@ void MessageListener::ReadConnection(int conn, std::uint32_t start)
         bool done = false;
         if (config.complete(bytes)) {
             fprintf(stderr, "Message received from %s\n", config.peer.c_str());
+            std::lock_guard<std::mutex> lock(deliverMutex);
             config.deliver(bytes);
+            ++delivered;
             done = true;
         }
         if (TickElapsed(start, clock.Tick()) > kBudgetMs || n == 0) {
-            fprintf(stderr, "%s\n", bytes.c_str());
+            fprintf(stderr, "%s\n", ConsoleText(bytes).c_str());
             done = true;
         }
         if (done) return;

@@ -1,14 +1,18 @@
 #pragma once
 // The one-message TCP listener of the pushed-read integrators: on every local address of
-// its port, one connection at a time, one message per connection. Each round receives at
-// most 20 bytes (waiting about 1 ms), then pauses 10 ms; a connection that has not brought
-// a complete message within 2000 ms of its accept, or that closes, is printed and dropped.
-// The listener never answers. Pauses and the budget run on the given clock.
+// its port, one message per connection, up to kMaxConnections read at once (one more is
+// closed at once and counted), so that silent peers cannot keep a camera waiting. Each
+// round receives at most 20 bytes (waiting about 1 ms), then pauses 10 ms; a connection that
+// has not brought a complete message within 2000 ms of its accept, or that closes, is
+// printed and dropped. Messages are delivered one at a time. The listener never answers.
+// Pauses and the budget run on the given clock.
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/ConnectionPool.h"
 #include "platform/Tick.h"
 
 class MessageListener {
@@ -23,6 +27,7 @@ public:
     static constexpr unsigned kPauseMs = 10;
     static constexpr unsigned kBudgetMs = 2000;
     static constexpr unsigned kAcceptPauseMs = 50;
+    static constexpr size_t kMaxConnections = 32;
 
     MessageListener(Config config, Clock& clock = Clock::System());
     ~MessageListener();
@@ -38,6 +43,10 @@ public:
     bool WaitListening();
     // Connections accepted so far; each is counted once its reading budget has started.
     unsigned Connections() const { return connections.load(); }
+    // Messages delivered so far; each is counted once its delivery has returned.
+    unsigned Delivered() const { return delivered.load(); }
+    // Connections closed at once because kMaxConnections were being read.
+    unsigned Refused() const { return pool.Refused(); }
 
 private:
     void Entry();
@@ -49,5 +58,8 @@ private:
     std::atomic<bool> stopRequested{false};
     std::atomic<int> state{0};   // 0 not tried, 1 listening, 2 refused
     std::atomic<unsigned> connections{0};
+    std::atomic<unsigned> delivered{0};
+    std::mutex deliverMutex;
+    ConnectionPool pool{kMaxConnections};
     std::thread thread;
 };

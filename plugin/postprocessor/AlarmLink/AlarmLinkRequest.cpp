@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "platform/ConsoleText.h"
+
 namespace alarmlink {
 
 namespace {
@@ -87,10 +89,10 @@ std::vector<RequestStep> PlanRequest(const std::string& text, const AlarmLinkSet
     std::vector<RequestStep> steps;
     const size_t lf = text.find('\n');
     const int p1 = lf == std::string::npos ? -1 : static_cast<int>(lf);
-    steps.push_back(Print("RECVSTR: " + text + " P1:" + std::to_string(p1) + "\n", true));
+    steps.push_back(Print("RECVSTR: " + ConsoleText(text) + " P1:" + std::to_string(p1) + "\n", true));
     const std::string header = UpperCase(text.substr(0, lf));
     if (header == "ACPING") return steps;
-    steps.push_back(Print("AlarmLink EVENT HEADER: " + header + "\n"));
+    steps.push_back(Print("AlarmLink EVENT HEADER: " + ConsoleText(header) + "\n"));
 
     if (header == "VEHICLE" || header == "TRAFFIC_FLOW") {
         const bool vehicle = header == "VEHICLE";
@@ -127,7 +129,9 @@ std::vector<RequestStep> PlanRequest(const std::string& text, const AlarmLinkSet
 
     const std::string key = TrimmedUpper(header);
     for (const AlarmLinkEvent& row : events) {
-        if (TrimmedUpper(row.keyword) != key) continue;
+        // A row without a keyword (an empty or not a text cell) never matches: an empty
+        // request (a connect and close) must not fire it.
+        if (TrimmedUpper(row.keyword).empty() || TrimmedUpper(row.keyword) != key) continue;
         int points = 0;
         for (char c : row.cameraAddress) points += c == '.';
         steps.push_back(Print("AlarmLink SEND " + std::to_string(row.alarmId) + " ALARM CAMIP:" + row.cameraAddress +

@@ -58,6 +58,7 @@ wxString DescribeSettings(const AlarmLinkSettings& s)
     AddParameter(t, "External File", "HEADER", " ");
     AddParameter(t, "External File Event List", "STRING", Text(s.eventListFile));
     AddParameter(t, "Command:", "STRING", Text(s.command));
+    AddParameter(t, "Command Time Limit (s):", "INT", Int(s.commandSeconds));
     CloseTag(t, "PROCESSORPLUGIN");
     return t;
 }
@@ -87,6 +88,10 @@ int ApplySettings(const wxString& text, AlarmLinkSettings& s)
     fprintf(stderr, "AlarmLink EXTFILE: %s\n", s.eventListFile.c_str());
     if (!NextValue(text, pos, v)) return 0;
     s.command = ToUtf8(v);
+    // Settings saved before the limit existed end here and keep the default.
+    if (!NextValue(text, pos, v)) return 0;
+    s.commandSeconds = ParseLeadingInt(v);
+    if (s.commandSeconds < 1) s.commandSeconds = 1;
     return 0;
 }
 

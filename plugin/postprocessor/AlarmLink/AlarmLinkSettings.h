@@ -20,6 +20,7 @@ struct AlarmLinkSettings {
     int minDensityEvent = 1;
     int maxDensityEvent = 1;
     std::string eventListFile = "alarmlink.xls";
+    int commandSeconds = 5;   // an event's command is killed with its process group after this
 };
 
 wxString DescribeSettings(const AlarmLinkSettings& s);

@@ -31,9 +31,18 @@ void RunCommand(const AlarmLinkEvent& row, const RequestContext& c)
         fflush(stdout);
         return;
     }
+    if (c.skipCommands) {
+        printf("COMMAND NOT RUN: %zu requests are running\n", IndigoThreads::kMaxRunning);
+        fflush(stdout);
+        return;
+    }
     fflush(stdout);
-    const ProcessOutcome r = RunProcess(argv);
-    if (!r.started) fprintf(stderr, "AlarmLink: command not started: %s\n", r.error.c_str());
+    const ProcessOutcome r = RunProcess(argv, c.commandLimitMs, nullptr, nullptr, c.cancel);
+    if (!r.started)
+        fprintf(stderr, "AlarmLink: command not started: %s\n", r.error.c_str());
+    else if (r.timedOut)
+        fprintf(stderr, "AlarmLink: command %s killed %s\n", argv[0].c_str(),
+                c.cancel && c.cancel->load() ? "at the stop" : "at its time limit");
 }
 
 } // namespace
@@ -67,10 +76,20 @@ void RunRequestSteps(const std::vector<RequestStep>& steps, const RequestContext
     }
 }
 
-void StartIndigoThread(std::vector<RequestStep> steps, RequestContext context)
+void IndigoThreads::Start(std::vector<RequestStep> steps, RequestContext context)
 {
-    std::thread([steps = std::move(steps), context = std::move(context)] { RunRequestSteps(steps, context); })
-        .detach();
+    context.cancel = &cancel_;
+    if (threads_.TryRun([steps, context] { RunRequestSteps(steps, context); })) return;
+    fprintf(stderr, "AlarmLink busy: %zu requests running, this one's commands are not run\n", kMaxRunning);
+    context.skipCommands = true;
+    RunRequestSteps(steps, context);
+}
+
+void IndigoThreads::Stop()
+{
+    cancel_ = true;
+    threads_.StopAll();
+    cancel_ = false;
 }
 
 } // namespace alarmlink

@@ -25,10 +25,13 @@ int MyProcessor::Start(PluginStartArgs)
     context.runtimeAddress = settings.runtimeAddress;
     context.commandFolder = AlarmLinkFolder(programFolder_);
     context.command = settings.command;
+    context.commandLimitMs = settings.commandSeconds * 1000;
+    requests_ = std::make_unique<IndigoThreads>();
+    IndigoThreads* requests = requests_.get();
     server_ = std::make_unique<RequestServer>(
         settings.serverPort,
-        [events, settings, context](const std::string& request) {
-            StartIndigoThread(PlanRequest(request, settings, events), context);
+        [events, settings, context, requests](const std::string& request) {
+            requests->Start(PlanRequest(request, settings, events), context);
         },
         clock_);
     server_->Start();
@@ -42,6 +45,7 @@ int MyProcessor::Stop(wxString, int)
     fprintf(stderr, "End AlarmLink PP Thread\n");
     server_->Stop();
     server_.reset();
+    requests_.reset();   // commands still running are killed
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "AlarmLinkRequest.h"
 #include "AlarmLinkSettings.h"
+#include "IndigoThread.h"
 #include "PostProcessorPlugin.h"
 #include "RequestServer.h"
 
@@ -37,6 +38,7 @@ private:
     std::string programFolder_;
     Clock& clock_;
     AlarmLinkSettings settings_;
+    std::unique_ptr<IndigoThreads> requests_;   // outlives the server that feeds it
     std::unique_ptr<RequestServer> server_;
 };
 

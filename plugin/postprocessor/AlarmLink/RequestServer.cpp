@@ -1,5 +1,7 @@
 #include "RequestServer.h"
 
+#include "platform/ConsoleText.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +32,7 @@ void RequestServer::Stop()
 {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
+    pool_.StopAll();
 }
 
 bool RequestServer::InitSocket()
@@ -74,7 +77,11 @@ void RequestServer::Entry()
         // The limit runs from the accept, and a connection is counted only once it runs.
         const std::uint32_t acceptTick = clock_.Tick();
         ++accepted_;
-        Serve(fd, acceptTick);
+        pool_.Serve(fd, [this, acceptTick](int conn) { Serve(conn, acceptTick); },
+                    [this] {
+                        --accepted_;
+                        fprintf(stderr, "AlarmLink busy: connection refused (%zu received at once)\n", kMaxConnections);
+                    });
     }
     close(listenFd_);
     listenFd_ = -1;
@@ -115,13 +122,14 @@ void RequestServer::Serve(int fd, std::uint32_t start)
             break;
         }
     }
-    close(fd);
+    // The pool closes the socket.
     if (!complete) {
         ++dropped_;
         fprintf(stderr, "AlarmLink request dropped unhandled: %s\n", why);
         return;
     }
-    fprintf(stderr, "Received AlarmLink Request: %s\n", request.c_str());
+    fprintf(stderr, "Received AlarmLink Request: %s\n", ConsoleText(request).c_str());
+    std::lock_guard<std::mutex> lock(handlerMutex_);
     if (handler_) handler_(request + "\n");
 }
 

@@ -183,22 +183,13 @@ void DBThread::MarkUploaded(const std::vector<int>& localIds)
 {
     if (localIds.empty()) return;
     Hook("marking", static_cast<int>(localIds.size()));
-    CppSQLite3DB db;
-    if (!OpenLocal(db)) return;
+    // The journal belongs to the integrators: a missing file stays missing.
+    if (!FileExists(localPath)) return;
     // One transaction for the batch: a busy file costs one wait, not one per row; marks
     // that fail stay SYNCRO 0, and the next cycle finds those transits already uploaded.
     try {
-        db.execDML("BEGIN IMMEDIATE");
-        try {
-            for (int id : localIds) db.execDML("UPDATE TRANSITS SET SYNCRO=1 WHERE ID=?", {CppSQLite3Value::Int(id)});
-            db.execDML("COMMIT");
-        } catch (...) {
-            try {
-                db.execDML("ROLLBACK");
-            } catch (...) {
-            }
-            throw;
-        }
+        LocalTransitStore(config.programFolder, kLocalBusyMs)
+            .MarkSent(std::vector<std::int64_t>(localIds.begin(), localIds.end()));
     } catch (const CppSQLite3Exception& e) {
         fprintf(stderr, "LocalUplink: %d transits not marked: %s\n", static_cast<int>(localIds.size()),
                 e.errorMessage());

@@ -79,18 +79,10 @@ void DBThread::MirrorPlateList()
     // One transaction: the integrators never see half a list, and a busy file costs one
     // wait; a mirror that fails is repeated whole in the next cycle.
     try {
-        db.execDML("BEGIN IMMEDIATE");
-        try {
+        db.inTransaction([&] {
             LocalWrites writes{db};
             MirrorTwoPass<EntryTraits>(writer.plateList, copy, writes);
-            db.execDML("COMMIT");
-        } catch (...) {
-            try {
-                db.execDML("ROLLBACK");
-            } catch (...) {
-            }
-            throw;
-        }
+        });
     } catch (const CppSQLite3Exception& e) {
         fprintf(stderr, "LocalUplink: local plate list not updated: %s\n", e.errorMessage());
     }

@@ -28,7 +28,8 @@ std::string TransitSignature(const std::string& origName, const wxDateTime& crea
 }
 
 int EncryptTransitFile(const std::string& plain, const std::string& origName,
-                       const std::string& publicKeyText, const wxDateTime& snapTime, std::string& out)
+                       const std::string& publicKeyText, const wxDateTime& snapTime, std::string& out,
+                       std::string* keyProof)
 {
     out.clear();
     DesCrypt crypt;
@@ -43,6 +44,7 @@ int EncryptTransitFile(const std::string& plain, const std::string& origName,
     RsaPublicKey rsa;
     std::string desKey;
     if (rsa.ImportPublicKey(publicKeyText)) desKey = rsa.EncryptStringENC(keyText);
+    if (keyProof) *keyProof = KeyProofHex(keyText);
     WipeSecret(keyText);
     if (desKey.empty()) {
         // Without the wrapped key nobody could open the file: send nothing.

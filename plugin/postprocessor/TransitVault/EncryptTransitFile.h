@@ -12,6 +12,9 @@ std::string TransitSignature(const std::string& origName, const wxDateTime& crea
 
 // out = cipher text of plain, then the signature block. origName is the plain file's
 // name or the image path as stored. 1 done; -2 when the content cannot be encrypted
-// or the key cannot be wrapped with publicKeyText (out is then empty).
+// or the key cannot be wrapped with publicKeyText (out is then empty). keyProof, when
+// given, receives KeyProofHex of the file's key: what the client returns to show that
+// it could unwrap the key.
 int EncryptTransitFile(const std::string& plain, const std::string& origName,
-                       const std::string& publicKeyText, const wxDateTime& snapTime, std::string& out);
+                       const std::string& publicKeyText, const wxDateTime& snapTime, std::string& out,
+                       std::string* keyProof = nullptr);

@@ -15,54 +15,9 @@ namespace {
 const int kPollSliceMs = 100;
 }
 
-ConnectionSet::~ConnectionSet() { StopAll(); }
-
-void ConnectionSet::Start(std::unique_ptr<ServerRuntime> connection)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    Reap();
-    entries_.emplace_back();
-    Entry& e = entries_.back();
-    std::shared_ptr<ServerRuntime> conn(std::move(connection));
-    e.thread = std::thread([conn, &e] {
-        conn->Entry();
-        e.done = true;
-    });
-}
-
-void ConnectionSet::Reap()
-{
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->done) {
-            it->thread.join();
-            it = entries_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-size_t ConnectionSet::Running()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    Reap();
-    return entries_.size();
-}
-
-void ConnectionSet::StopAll()
-{
-    stop_ = true;
-    std::list<Entry> all;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        all.splice(all.end(), entries_);
-    }
-    for (Entry& e : all) e.thread.join();
-}
-
 ListenThread::ListenThread(int port, std::string connectionString, std::string databaseName,
                            std::shared_ptr<const ClientKeys> clientKeys, ServerOptions options,
-                           ConnectionSet& connections)
+                           ConnectionPool& connections)
     : port_(port),
       connectionString_(std::move(connectionString)),
       databaseName_(std::move(databaseName)),
@@ -143,7 +98,16 @@ void ListenThread::Entry()
             poll(&none, 0, 50);
             continue;
         }
-        connections_.Start(std::make_unique<ServerRuntime>(client, connectionString_, databaseName_, clientKeys_,
-                                                           options_, &connections_.stop_));
+        // A connection outlives this listener: it keeps copies of what it needs.
+        const std::atomic<bool>* stopping = &connections_.Stopping();
+        connections_.Serve(client, [cs = connectionString_, name = databaseName_,
+                                                        keys = clientKeys_, options = options_, stopping](int fd) {
+            // The socket is the pool's to close: the connection closes its own copy.
+            const int own = dup(fd);
+            if (own >= 0) ServerRuntime(own, cs, name, keys, options, stopping).Entry();
+        }, [this] {
+            std::fprintf(stderr, "Transit server busy: client refused (%zu connections at once, %u refused so far)\n",
+                         connections_.Cap(), connections_.Refused());
+        });
     }
 }

@@ -1,41 +1,22 @@
 #pragma once
 // The transit server's listener: accepts clients on the configured port and gives each
-// one a connection thread of its own. Stop wakes a pending accept, joins the listener
-// and frees the port; connections carry on until they end by themselves.
+// one a connection thread of its own, at most kMaxClients at once (a client past them is
+// closed at once and counted). Stop wakes a pending accept, joins the listener and frees
+// the port; connections carry on until they end by themselves.
 #include <atomic>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "ServerRuntime.h"
-
-// The connection threads of one plug-in instance. Finished ones are joined as new
-// clients arrive; the rest are asked to stop and joined when the set is destroyed.
-class ConnectionSet {
-public:
-    ~ConnectionSet();
-    void Start(std::unique_ptr<ServerRuntime> connection);
-    void StopAll();
-    size_t Running();
-
-private:
-    struct Entry {
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
-    void Reap();
-    std::mutex mutex_;
-    std::list<Entry> entries_;
-    std::atomic<bool> stop_{false};
-    friend class ListenThread;
-};
+#include "platform/ConnectionPool.h"
 
 class ListenThread {
 public:
+    static constexpr size_t kMaxClients = 32;
+
     ListenThread(int port, std::string connectionString, std::string databaseName,
-                 std::shared_ptr<const ClientKeys> clientKeys, ServerOptions options, ConnectionSet& connections);
+                 std::shared_ptr<const ClientKeys> clientKeys, ServerOptions options, ConnectionPool& connections);
     ~ListenThread();   // stops and joins
     ListenThread(const ListenThread&) = delete;
     ListenThread& operator=(const ListenThread&) = delete;
@@ -55,7 +36,7 @@ private:
     std::string databaseName_;
     std::shared_ptr<const ClientKeys> clientKeys_;
     ServerOptions options_;
-    ConnectionSet& connections_;
+    ConnectionPool& connections_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> listening_{false};
     std::thread thread_;

@@ -33,6 +33,6 @@ private:
     int port = 0;                 // "Communication Port"; 0 until configured
     wxString clientKeysFile;      // "Client Keys File"
     ServerOptions options_;
-    ConnectionSet connections_;   // outlives every listener
+    ConnectionPool connections_{ListenThread::kMaxClients};   // outlives every listener
     std::unique_ptr<ListenThread> listener;
 };

@@ -11,12 +11,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+
+#include <algorithm>
 
 #include "EncryptTransitFile.h"
 #include "TaggedText.h"
 #include "TransitDatabase.h"
 #include "TransitFile.h"
 #include "TransitTimes.h"
+#include "platform/ConsoleText.h"
 #include "platform/Tick.h"
 
 namespace {
@@ -123,7 +127,10 @@ void ServerRuntime::Entry()
 {
     endFlag_ = 0;
     std::string received;
-    int idle = 0;
+    // Deadlines for whole requests: bytes that trickle in renew nothing.
+    const uint32_t connected = TickCount();
+    uint32_t lastRequest = connected;
+    const uint32_t idleMs = static_cast<uint32_t>(options_.idleLimit + 1) * static_cast<uint32_t>(options_.receiveWaitMs);
     bool dropped = false;
     while (!(stopRequested_ && stopRequested_->load())) {
         pollfd p{socket_, POLLIN, 0};
@@ -144,15 +151,16 @@ void ServerRuntime::Entry()
             const ParsedRequest r = ParseRequest(received, blockCount_, transits_.size(), wxDateTime::UNow());
             switch (r.kind) {
             case ParsedRequest::Kind::StartConn:
-                std::fprintf(stderr, "Rilevato startconn Verifico substr: %s\n", r.content.c_str());
-                std::fprintf(stderr, "Rilevati parametri PKEY:%s\nFROM:%s\nTO:%s\nPKGOK:%d\n", r.pkey.c_str(),
-                             r.fromText.c_str(), r.toText.c_str(), r.code == 0 ? 1 : 0);
+                std::fprintf(stderr, "Rilevato startconn Verifico substr: %s\n", ConsoleText(r.content).c_str());
+                std::fprintf(stderr, "Rilevati parametri PKEY:%s\nFROM:%s\nTO:%s\nPKGOK:%d\n",
+                             ConsoleText(r.pkey).c_str(), ConsoleText(r.fromText).c_str(),
+                             ConsoleText(r.toText).c_str(), r.code == 0 ? 1 : 0);
                 if (r.code == 0) {
                     publicKey_ = r.pkey;
                     from_ = r.from;
                     to_ = r.to;
                     dateCount_ = r.dateCount;
-                    std::fprintf(stderr, "PKEY: %s\nFROM: %s\nTO: %s CHECKDATE:%d\n", publicKey_.c_str(),
+                    std::fprintf(stderr, "PKEY: %s\nFROM: %s\nTO: %s CHECKDATE:%d\n", ConsoleText(publicKey_).c_str(),
                                  FormatDayTime(from_).c_str(), FormatDayTime(to_).c_str(), dateCount_);
                 }
                 break;
@@ -174,14 +182,19 @@ void ServerRuntime::Entry()
             default:
                 break;
             }
-            if (r.code >= 0) HandleRequest(r.code);
-            idle = 0;
+            if (r.code >= 0) {
+                HandleRequest(r.code);
+                lastRequest = TickCount();
+            }
             if (received.size() > options_.receiveCap) {
                 std::fprintf(stderr, "Richiesta troppo lunga\n");
                 dropped = true;
                 break;
             }
-        } else if (++idle > options_.idleLimit) {
+        }
+        const uint32_t now = TickCount();
+        if (TickElapsed(lastRequest, now) > idleMs ||
+            (publicKey_.empty() && TickElapsed(connected, now) > static_cast<uint32_t>(options_.startConnLimitMs))) {
             dropped = true;
             break;
         }
@@ -257,7 +270,9 @@ void ServerRuntime::Transfer()
     std::string plainName;
     const std::string plain = BuildTransitFile(plainName);
     std::string encrypted;
-    EncryptTransitFile(plain, plainName, publicKey_, wxDateTime::UNow(), encrypted);
+    keyProof_.clear();
+    keyProven_ = false;
+    EncryptTransitFile(plain, plainName, publicKey_, wxDateTime::UNow(), encrypted, &keyProof_);
     blockCount_ = 0;
     std::fprintf(stderr, "Invio file transit.hex");
     const int ret = encrypted.empty() ? -1 : SendFile(encrypted, "transit.hex", "DATABASE", 0);
@@ -390,24 +405,38 @@ int ServerRuntime::SendFile(const std::string& bytes, const std::string& fname, 
 
 int ServerRuntime::WaitAck()
 {
-    char held[100];
-    size_t count = 0;
-    held[0] = '\0';
+    static const std::string kProofOpen = "<PROOF>", kProofClose = "<\\PROOF>";
+    std::string held;
+    size_t ack = std::string::npos;
     const uint32_t start = TickCount();
     for (;;) {
+        if (ack != std::string::npos) {
+            // Read on only while what follows "<ACK>" is, or may become, a proof.
+            const std::string rest = held.substr(ack + 5);
+            const size_t shown = std::min(rest.size(), kProofOpen.size());
+            if (rest.compare(0, shown, kProofOpen, 0, shown) != 0) return 1;
+            const size_t end = rest.find(kProofClose);
+            if (end != std::string::npos) {
+                const std::string proof = rest.substr(kProofOpen.size(), end - kProofOpen.size());
+                if (!keyProof_.empty() && proof.size() == keyProof_.size() &&
+                    strncasecmp(proof.c_str(), keyProof_.c_str(), proof.size()) == 0)
+                    keyProven_ = true;
+                return 1;
+            }
+        }
         const uint32_t elapsed = TickElapsed(start, TickCount());
-        if (elapsed >= static_cast<uint32_t>(options_.ackWaitMs)) return 0;
+        const int acked = ack != std::string::npos ? 1 : 0;
+        if (elapsed >= static_cast<uint32_t>(options_.ackWaitMs) || held.size() > 300) return acked;
         pollfd p{socket_, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(options_.ackWaitMs - elapsed));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return 0;
+        if (ready <= 0) return acked;
         char buf[10];
         const ssize_t n = recv(socket_, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;   // the peer is gone: no acknowledgement can come
-        for (ssize_t i = 0; i < n && count < 90; ++i) held[count++] = buf[i];
-        held[count] = '\0';
-        if (std::strstr(held, "<ACK>")) return 1;
+        if (n <= 0) return acked;   // the peer is gone: no acknowledgement can come
+        held.append(buf, static_cast<size_t>(n));
+        if (ack == std::string::npos) ack = held.find("<ACK>");
     }
 }
 
@@ -423,6 +452,9 @@ void ServerRuntime::ClosingStep()
         std::printf("Aggiornamento transiti non richiesto, richiesti dati da data a data\n");
     } else if (!delivered_) {
         std::printf("Transiti non consegnati: nessun aggiornamento\n");
+    } else if (!keyProven_) {
+        // Anyone may present a listed public key; only its holder can return the proof.
+        std::printf("Transits delivered to a client that did not prove it holds the key: not marked\n");
     } else {
         std::vector<int> ids;
         for (const TransitRecord& t : transits_) ids.push_back(t.id);

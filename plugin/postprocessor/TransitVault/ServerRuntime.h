@@ -15,7 +15,9 @@ class Clock;
 
 struct ServerOptions {
     int receiveWaitMs = 1000;          // one receive waits at most this long
-    int idleLimit = 100;               // more empty receives in a row end the connection
+    int idleLimit = 100;               // a request not complete within (idleLimit + 1) receive waits
+                                       // of the last one ends the connection, whatever trickles in
+    int startConnLimitMs = 30000;      // a complete STARTCONN must come within this of the connect
     int ackWaitMs = 2000;              // an acknowledgement must come within this
     size_t receiveCap = 64 * 1024;     // received text without a complete request
     size_t fileCap = 256u << 20;       // larger image files count as unreadable
@@ -58,7 +60,8 @@ public:
 
     // 0 sent, -2 not acknowledged.
     int SendFile(const std::string& bytes, const std::string& fname, const std::string& dest, int progress);
-    // 1 acknowledged, 0 not.
+    // 1 acknowledged, 0 not. An acknowledgement may carry the key proof,
+    // <ACK><PROOF>hex<\PROOF><\ACK>, which is checked here.
     int WaitAck();
     void SendProgress(int index, int count);
 
@@ -85,6 +88,8 @@ private:
     int endFlag_ = 0;
     bool closed_ = false;              // the closing step has run
     bool delivered_ = false;           // FILESTRANSFEREND was sent
+    std::string keyProof_;             // what the client must return for the transit file's key
+    bool keyProven_ = false;           // an acknowledgement carried it: the client holds the key
     std::string publicKey_;
     int dateCount_ = 0;
     wxDateTime from_, to_;

@@ -143,6 +143,25 @@ TEST_F(TransitLists, BlacklistHitsOnlyWithinItsWindow)
 }
 
 // "%" in a plate is a character, not a wildcard: it cannot swallow a longer listed plate.
+// With a tolerance, a listed plate stored with a suffix after a blank matches as well as
+// the plate alone or padded; a suffix without the blank does not.
+TEST_F(TransitLists, ToleranceMatchesAListedPlateWithASuffixAfterABlank)
+{
+    const struct {
+        std::string prefix, suffix;
+        int expected;
+    } cases[] = {{"QXA", " NOTE", 1}, {"RYB", "   ", 1}, {"SZC", "Z", 0}};   // no two within one character
+    for (const auto& c : cases) {
+        const wxString plate = Plate(c.prefix);
+        const wxString listed = wxString::FromUTF8(Utf8(plate) + c.suffix);
+        plates.push_back(Utf8(listed));
+        List(listed, 0, &kLongAgo, &kFuture);
+        EXPECT_EQ(writer.CheckWhitelist(plate, 1), c.expected) << Utf8(listed);
+        List(listed, 1, &kLongAgo, &kFuture);
+        EXPECT_EQ(writer.CheckBlacklist(plate, 1), c.expected == 1) << Utf8(listed);
+    }
+}
+
 TEST_F(TransitLists, PatternCharactersInAPlateMatchOnlyThemselves)
 {
     const wxString longer = Plate("PQ", "ABC5123");

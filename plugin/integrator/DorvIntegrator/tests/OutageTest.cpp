@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -60,6 +61,31 @@ int ServerTransits(int first, int last)
     return n;
 }
 
+// DorvIntegrator loaded from a program folder of its own and started on the given server.
+std::unique_ptr<IntegratorPlugin> StartIntegrator(const StoreFolder& tree, const std::string& server)
+{
+    fs::create_directories(tree.path() + "/plugin/integrator");
+    const std::string so = tree.path() + "/plugin/integrator/DorvIntegrator.so";
+    fs::create_symlink(DORV_BIN_DIR "/plugin/integrator/DorvIntegrator.so", so);
+    void* handle = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        ADD_FAILURE() << dlerror();
+        return nullptr;
+    }
+    auto factory = reinterpret_cast<CreateIntegratorPluginFn>(dlsym(handle, DORV_INTEGRATOR_FACTORY));
+    if (!factory) return nullptr;
+    std::unique_ptr<IntegratorPlugin> plugin(factory());
+    PluginStartArgs args;
+    args.placeName = "Outage site";
+    args.placeId = 4;
+    args.dbServer = wxString::FromUTF8(server);
+    args.dbName = wxString::FromUTF8(TestEnv("DORV_TEST_DB_NAME"));
+    args.dbUser = wxString::FromUTF8(TestEnv("DORV_TEST_DB_USER"));
+    args.dbPassword = wxString::FromUTF8(TestEnv("DORV_TEST_DB_PASSWORD"));
+    if (plugin->SetSettings(Answer()) != 1 || plugin->Start(args) != 0) return nullptr;
+    return plugin;
+}
+
 TEST(DatabaseOutage, NoTransitLostNoneTwice)
 {
     DORV_REQUIRE_TEST_DB();
@@ -67,23 +93,8 @@ TEST(DatabaseOutage, NoTransitLostNoneTwice)
     ASSERT_TRUE(cluster.started());
 
     StoreFolder tree;
-    fs::create_directories(tree.path() + "/plugin/integrator");
-    const std::string so = tree.path() + "/plugin/integrator/DorvIntegrator.so";
-    fs::create_symlink(DORV_BIN_DIR "/plugin/integrator/DorvIntegrator.so", so);
-    void* handle = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto factory = reinterpret_cast<CreateIntegratorPluginFn>(dlsym(handle, DORV_INTEGRATOR_FACTORY));
-    ASSERT_NE(factory, nullptr);
-    std::unique_ptr<IntegratorPlugin> plugin(factory());
-    ASSERT_EQ(plugin->SetSettings(Answer()), 1);
-    PluginStartArgs args;
-    args.placeName = "Outage site";
-    args.placeId = 4;
-    args.dbServer = "127.0.0.2";
-    args.dbName = wxString::FromUTF8(TestEnv("DORV_TEST_DB_NAME"));
-    args.dbUser = wxString::FromUTF8(TestEnv("DORV_TEST_DB_USER"));
-    args.dbPassword = wxString::FromUTF8(TestEnv("DORV_TEST_DB_PASSWORD"));
-    ASSERT_EQ(plugin->Start(args), 0);
+    std::unique_ptr<IntegratorPlugin> plugin = StartIntegrator(tree, "127.0.0.2");
+    ASSERT_NE(plugin, nullptr);
 
     // Reads at about the store's pace; the cluster crashes after a third of them and comes
     // back after two thirds. A few more reads come once it is back; once the store has written
@@ -162,6 +173,46 @@ TEST(DatabaseOutage, NoTransitLostNoneTwice)
     // Some transits were journalled for a later upload.
     EXPECT_GT(sent.size(), 0u);
     EXPECT_LT(sent.size(), localCount.size());
+}
+
+// The journal's path is a folder: the reads still reach the server, each once, and
+// nothing is named lost at the stop.
+TEST(JournalFault, ReadsStillReachTheServer)
+{
+    DORV_REQUIRE_TEST_DB();
+    StoreFolder tree;
+    fs::create_directory(tree.path() + "/Dazivezi.vu");
+    std::unique_ptr<IntegratorPlugin> plugin = StartIntegrator(tree, TestEnv("DORV_TEST_DB_SERVER"));
+    ASSERT_NE(plugin, nullptr);
+    ODBCConnection db;
+    db.AllocHandles();
+    ASSERT_TRUE(db.DriverConnect(TestConnectionString()));
+    char tag[16];
+    snprintf(tag, sizeof tag, "JF%06d", static_cast<int>(getpid() % 1000000));
+    auto plate = [&](int i) { return std::string(tag) + char('A' + i); };
+    auto onServer = [&](int i) {
+        ODBCQuery q(db);
+        q.AllocStatement();
+        int n = -1;
+        if (q.Execute("SELECT count(*) FROM Transits WHERE PlateOCR = ?", {SqlParam::Text(plate(i))}) && !q.IsEOF())
+            q.GetInt(0, &n);
+        return n;
+    };
+    const int kReads = 8;
+    CropBytes crop(32, 24);
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < kReads; ++i) {
+        plugin->ProcessFrame(Frame(crop, wxDateTime::UNow()));
+        EXPECT_NE(plugin->ProcessResult(Read(plate(i).c_str())), "") << i;
+    }
+    for (int wait = 0; wait < 1200 && onServer(kReads - 1) < 1; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    plugin->Stop("", 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (int i = 0; i < kReads; ++i) EXPECT_EQ(onServer(i), 1) << plate(i);
+    EXPECT_EQ(err.find("LOST"), std::string::npos) << err;
+    for (int i = 0; i < kReads; ++i)
+        db.Execute("DELETE FROM Transits WHERE PlateOCR = ?", 60, {SqlParam::Text(plate(i))});
 }
 
 } // namespace

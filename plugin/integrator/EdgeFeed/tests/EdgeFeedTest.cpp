@@ -94,14 +94,10 @@ protected:
     // Pushes a message and waits until the listener has read its connection.
     void PushRead(const std::string& message)
     {
-        const unsigned before = in->Listener()->Connections();
+        // Connections are read side by side: wait for this message's delivery itself.
+        const unsigned before = in->Listener()->Delivered();
         ASSERT_TRUE(Push(port, message));
-        ASSERT_TRUE(WaitUntil([&] { return in->Listener()->Connections() > before; }));
-        // The connection counts from its accept; its message is stored before the next accept.
-        const int probe = ConnectLoopback(port);
-        ASSERT_GE(probe, 0);
-        close(probe);
-        ASSERT_TRUE(WaitUntil([&] { return in->Listener()->Connections() > before + 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return in->Listener()->Delivered() > before; }));
     }
 
     HeldClock clock;

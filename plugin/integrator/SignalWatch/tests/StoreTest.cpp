@@ -169,6 +169,22 @@ TEST_F(SignalStore, AServerThatIsDownKeepsTheImageRows)
     EXPECT_EQ(rows[0].syncro, 0);
 }
 
+// A server that stays down is not tried (and beeped) every cycle for the image rows: the
+// picture pass waits a second after the first failure, then longer.
+TEST_F(SignalStore, ADownServerIsRetriedForImageRowsAfterAPause)
+{
+    DBThread store(Settings("127.0.0.9"), dir.path(), clock);
+    store.AddImage(Image("DOWN2", 0));
+    ::testing::internal::CaptureStderr();
+    for (int cycle = 0; cycle < 20; ++cycle) store.RunCycle();   // 50 ms each on the clock
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    size_t beeps = 0;
+    for (size_t at = err.find("beep 1550 Hz"); at != std::string::npos; at = err.find("beep 1550 Hz", at + 1)) ++beeps;
+    EXPECT_GE(beeps, 1u);
+    EXPECT_LE(beeps, 2u) << err;
+    EXPECT_EQ(store.QueuedImages(), 1u);
+}
+
 // White off/on x (valid, expired, no stop, absent) x black: the alarm type in Alarms and
 // Transits; the local row's ALARM is always 0 and no local list is looked at.
 TEST_F(SignalStore, AlarmTable)

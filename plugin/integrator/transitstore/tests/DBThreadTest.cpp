@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "DBThread.h"
@@ -45,8 +46,8 @@ TransitStoreSettings Local(const char* server = "abcd")
     return s;
 }
 
-// Ten transits: written in order, four per cycle; without a server (4 characters) no
-// attempt, no message, SYNCRO 0; image rows are dropped unwritten.
+// Ten transits: all journalled at once, in order, then handled four per cycle; without a
+// server (4 characters) no attempt, no message, SYNCRO 0; image rows are dropped unwritten.
 TEST(DBThread, TenTransitsInOrderFourPerCycle)
 {
     StoreFolder dir;
@@ -62,9 +63,7 @@ TEST(DBThread, TenTransitsInOrderFourPerCycle)
         store.RunCycle();
         EXPECT_EQ(store.QueuedTransits(), 10 - expected[cycle]);
         EXPECT_EQ(store.QueuedImages(), images[cycle]);
-        if (cycle < 3) {
-            EXPECT_EQ(LocalRows(dir.file()).size(), expected[cycle]) << "cycle " << cycle;
-        }
+        EXPECT_EQ(LocalRows(dir.file()).size(), 10u) << "cycle " << cycle;
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -159,6 +158,44 @@ TEST(DBThread, StopJournalsEveryQueuedTransit)
         EXPECT_EQ(rows[i].plate, "S" + std::to_string(i));
         EXPECT_EQ(rows[i].syncro, 0);
     }
+}
+
+// Without a server, what the journal refuses is held in order and written once it takes
+// rows again; at a stop while it still refuses them, each transit is named as lost.
+TEST(DBThread, HeldTransitsAreWrittenInOrderOrNamedAtStop)
+{
+    StoreFolder dir;
+    ManualClock clock;
+    {
+        DBThread store(Local(), dir.path(), clock);
+        std::filesystem::create_directory(dir.file());
+        store.AddTransit(Transit("HELD1"));
+        store.AddTransit(Transit("HELD2"));
+        ::testing::internal::CaptureStderr();
+        store.RunCycle();
+        store.RunCycle();
+        std::filesystem::remove(dir.file());
+        store.AddTransit(Transit("HELD3"));
+        store.RunCycle();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CountOf(err, "Local transit not written"), 1u) << err;
+        EXPECT_NE(err.find("written again: 2 held transits"), std::string::npos) << err;
+        EXPECT_EQ(store.QueuedTransits(), 0u);
+        const std::vector<LocalRow> rows = LocalRows(dir.file());
+        ASSERT_EQ(rows.size(), 3u);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(rows[i].plate, "HELD" + std::to_string(i + 1));
+    }
+    std::filesystem::remove(dir.file());
+    std::filesystem::create_directory(dir.file());
+    DBThread store(Local(), dir.path());
+    ::testing::internal::CaptureStderr();
+    store.Run();
+    for (const char* plate : {"GONE1", "GONE2", "GONE3"}) store.AddTransit(Transit(plate));
+    store.Stop();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const char* plate : {"GONE1", "GONE2", "GONE3"})
+        EXPECT_NE(err.find(std::string("Transit ") + plate + " of "), std::string::npos) << plate << "\n" << err;
+    EXPECT_EQ(CountOf(err, "LOST, neither journalled nor on the server"), 3u) << err;
 }
 
 TEST(DBThread, ConnectionStringQuotesValues)
@@ -378,6 +415,39 @@ TEST(EdgeStore, FourCharacterServerIsNotDefinedAndRowsAreShort)
 }
 
 } // namespace
+
+// A journal that refuses rows never holds the queue: every transit still reaches the
+// server, once, the refusal is said once, and the transits are held for the journal.
+TEST_F(DBThreadServer, JournalThatRefusesRowsHoldsNothingBack)
+{
+    const JournalFault::Kind kinds[] = {JournalFault::Folder, JournalFault::NotSqlite, JournalFault::FullDisk,
+                                        JournalFault::ReadOnly};
+    for (JournalFault::Kind kind : kinds) {
+        SCOPED_TRACE(JournalFault::Name(kind));
+        JournalFault fault(kind);
+        if (!fault.ready()) {
+            ADD_FAILURE() << "cannot make the fault (a tmpfs needs root)";
+            continue;
+        }
+        ManualClock clock;
+        DBThread store(Server(TestEnv("DORV_TEST_DB_SERVER")), fault.folder(), clock);
+        std::vector<std::string> sent;
+        for (int i = 0; i < 6; ++i) {
+            sent.push_back(Plate(std::string("J") + char('A' + kind) + std::to_string(i)));
+            store.AddTransit(Transit(sent.back()));
+        }
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        for (int cycle = 0; cycle < 3; ++cycle) store.RunCycle();
+        ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        for (const std::string& plate : sent)
+            EXPECT_EQ(Count("SELECT count(*) FROM Transits WHERE PlateOCR = ?", plate), 1) << plate;
+        EXPECT_EQ(store.QueuedTransits(), 6u) << "held for the journal";
+        EXPECT_EQ(CountOf(err, "Local transit not written"), 1u) << err;
+        EXPECT_EQ(CountOf(err, "kept for a local retry"), 1u) << err;
+    }
+}
 
 TEST_F(DBThreadServer, EdgeStoreWritesTheOlderColumnsAndLines)
 {

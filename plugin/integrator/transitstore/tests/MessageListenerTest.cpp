@@ -121,7 +121,9 @@ TEST_F(ListenerTest, PiecesCompleteWithinTheBudgetAndSilenceIsClosedAfterIt)
         ASSERT_TRUE(WaitUntil([&] { return got.Count() == 2; }));
         l->Stop();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("Detected message from VEGA....\n\nWaiting for new socket\n"), std::string::npos) << err;
+        // Connections are read beside the accepts: the listener's own lines may come between.
+        EXPECT_NE(err.find("Detected message from VEGA....\n"), std::string::npos) << err;
+        EXPECT_NE(err.find("\n\nWaiting for new socket\n"), std::string::npos) << err;
     }
 }
 
@@ -164,6 +166,42 @@ TEST_F(ListenerTest, TableOfClientScripts)
             EXPECT_EQ(ParseVegaMessage(all.back()).text[kVegaPlate]->find("ZZ"), std::string::npos) << s.what;
         }
     }
+    l->Stop();
+}
+
+// Silent peers hold connections open (the clock stands still, so none reaches its budget):
+// a camera's read on another connection is still delivered, and connections past the cap
+// are closed at once and counted, until the silent ones are closed at their budget.
+TEST_F(ListenerTest, SilentPeersNeitherStarveAReadNorPassTheCap)
+{
+    HeldClock clock;
+    auto l = Start(clock);
+    ASSERT_TRUE(l->WaitListening());
+    std::vector<int> silent;
+    for (int i = 0; i < 20; ++i) {
+        silent.push_back(ConnectLoopback(port));
+        ASSERT_GE(silent.back(), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return l->Connections() == 20; }));
+    ASSERT_TRUE(Push(port, kMessage));
+    ASSERT_TRUE(WaitUntil([&] { return got.Count() == 1; })) << "the read waited behind silent peers";
+    while (silent.size() < MessageListener::kMaxConnections) silent.push_back(ConnectLoopback(port));
+    ASSERT_TRUE(WaitUntil([&] { return l->Connections() == 20 + 1 + MessageListener::kMaxConnections - 20; }));
+    // The read's connection has ended: the cap is all silent ones now.
+    const int over[] = {ConnectLoopback(port), ConnectLoopback(port)};
+    for (int fd : over) {
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(WaitClosedByPeer(fd)) << "past the cap: closed at once";
+        close(fd);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return l->Refused() == 2; }));
+    clock.Advance(MessageListener::kBudgetMs + 1);
+    for (int fd : silent) {
+        EXPECT_TRUE(WaitClosedByPeer(fd));
+        close(fd);
+    }
+    ASSERT_TRUE(Push(port, kMessage));
+    EXPECT_TRUE(WaitUntil([&] { return got.Count() == 2; }));
     l->Stop();
 }
 

@@ -133,3 +133,15 @@ TEST(AlarmLinkRequests, TrimmingAndNumbers)
     EXPECT_FLOAT_EQ(ReadNumber("x"), 0.0f);
     EXPECT_FLOAT_EQ(ReadNumber("  -3e1"), -30.0f);
 }
+
+// A row whose keyword cell is empty (or was not text, which reads as empty) never matches:
+// an empty request, a connect and close from any port scanner, fires nothing.
+TEST(AlarmLinkRequest, ARowWithoutAKeywordNeverMatches)
+{
+    const std::vector<AlarmLinkEvent> list = {{"", 0, "blank", "10.0.0.1"}, {"   ", 7, "spaces", "10.0.0.2"},
+                                              {"GATE", 5, "gate", "10.0.0.3"}};
+    for (const char* request : {"\n", " \n", "\r\n"})
+        EXPECT_EQ(Calls(PlanRequest(request, AlarmLinkSettings(), list)), std::vector<std::string>()) << request;
+    EXPECT_EQ(Calls(PlanRequest("GATE\n", AlarmLinkSettings(), list)),
+              (std::vector<std::string>{"event 5", "bookmark2 10.0.0.3 gate", "command GATE"}));
+}

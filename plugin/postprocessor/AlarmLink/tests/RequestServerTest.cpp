@@ -4,12 +4,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "PeerProcess.h"
 #include "RequestServer.h"
@@ -78,14 +81,19 @@ TEST(AlarmLinkServer, ARequestIsWhatCameBeforeTheClose)
     std::string big(3000, 'x');   // several receives
     Send(port, "BIG\n" + big);
     ASSERT_TRUE(camtest::WaitFor([&] { return r.All().size() == 2; }));
-    EXPECT_EQ(r.All()[0], "VEHICLE\nspeed=1\n");
-    EXPECT_EQ(r.All()[1], "BIG\n" + big + "\n");
+    // Connections are received side by side: either may be handled first.
+    std::vector<std::string> got = r.All();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got[0], "BIG\n" + big + "\n");
+    EXPECT_EQ(got[1], "VEHICLE\nspeed=1\n");
     server.Stop();
     EXPECT_FALSE(server.Listening());
     EXPECT_LT(Connect(port), 0);   // the port is closed
 }
 
-TEST(AlarmLinkServer, APeerThatNeverClosesIsDroppedAtTheLimitAndTheNextServed)
+// The held peer no longer keeps the next one waiting: that one is served at once, and the
+// held one is dropped at its limit.
+TEST(AlarmLinkServer, APeerThatNeverClosesIsDroppedAtTheLimitAndTheNextServedMeanwhile)
 {
     const int port = camtest::FreePort();
     Requests r;
@@ -98,22 +106,75 @@ TEST(AlarmLinkServer, APeerThatNeverClosesIsDroppedAtTheLimitAndTheNextServed)
     ASSERT_GE(held, 0);
     ASSERT_EQ(send(held, "GATE\n", 5, MSG_NOSIGNAL), 5);
     ASSERT_TRUE(camtest::WaitFor([&] { return server.Accepted() == 1; }));
-    std::thread next([&] { Send(port, "NEXT\n"); });   // waits behind the held one
+    Send(port, "NEXT\n");
+    ASSERT_TRUE(camtest::WaitFor([&] { return r.All().size() == 1; })) << "the next one waited behind the held one";
+    EXPECT_EQ(r.All()[0], "NEXT\n\n");
     clock.now += RequestServer::kConnectionLimitMs - 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_TRUE(r.All().empty());
     EXPECT_EQ(server.Dropped(), 0);
     clock.now += 1;
-    const bool served = camtest::WaitFor([&] { return r.All().size() == 1; });
-    if (!served) close(held);   // lets the next one through, for the report
-    next.join();
-    ASSERT_TRUE(served) << "the held connection was not dropped at its limit";
-    EXPECT_EQ(r.All()[0], "NEXT\n\n");
-    EXPECT_EQ(server.Dropped(), 1);
+    EXPECT_TRUE(camtest::WaitFor([&] { return server.Dropped() == 1; }));
+    EXPECT_EQ(r.All().size(), 1u);
     char c;
     EXPECT_EQ(recv(held, &c, 1, 0), 0);   // closed by the server, nothing sent
     close(held);
     server.Stop();
+}
+
+// Twenty peers that connect and say nothing (the clock stands still: none reaches its
+// limit) do not keep a sensor's request waiting; past the cap new peers are closed at once
+// and counted.
+TEST(AlarmLinkServer, SilentPeersNeitherStarveARequestNorPassTheCap)
+{
+    const int port = camtest::FreePort();
+    Requests r;
+    SlowFirstReading<HeldClock> clock;
+    RequestServer server(port, r.Handler(), clock);
+    server.Start();
+    ASSERT_TRUE(camtest::WaitFor([&] { return server.Listening(); }));
+    std::vector<int> silent;
+    for (int i = 0; i < 20; ++i) {
+        silent.push_back(Connect(port));
+        ASSERT_GE(silent.back(), 0);
+    }
+    ASSERT_TRUE(camtest::WaitFor([&] { return server.Accepted() == 20; }));
+    Send(port, "VEHICLE\nspeed=1");
+    ASSERT_TRUE(camtest::WaitFor([&] { return r.All().size() == 1; })) << "the request waited behind silent peers";
+    while (silent.size() < RequestServer::kMaxConnections) silent.push_back(Connect(port));
+    ASSERT_TRUE(camtest::WaitFor(
+        [&] { return server.Accepted() == static_cast<int>(RequestServer::kMaxConnections) + 1; }));
+    for (int i = 0; i < 2; ++i) {
+        const int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 30000), 1);
+        char c;
+        EXPECT_EQ(recv(fd, &c, 1, 0), 0) << "past the cap: closed at once";
+        close(fd);
+    }
+    EXPECT_TRUE(camtest::WaitFor([&] { return server.Refused() == 2u; }));
+    clock.now += RequestServer::kConnectionLimitMs;
+    EXPECT_TRUE(camtest::WaitFor([&] { return server.Dropped() == static_cast<int>(RequestServer::kMaxConnections); }));
+    for (int fd : silent) close(fd);
+    server.Stop();
+}
+
+// A peer's bytes reach the console with their control characters escaped.
+TEST(AlarmLinkServer, ReceivedBytesArePrintedEscaped)
+{
+    const int port = camtest::FreePort();
+    Requests r;
+    RequestServer server(port, r.Handler());
+    server.Start();
+    ASSERT_TRUE(camtest::WaitFor([&] { return server.Listening(); }));
+    testing::internal::CaptureStderr();
+    Send(port, "GATE\x1b[2J\rforged");
+    ASSERT_TRUE(camtest::WaitFor([&] { return r.All().size() == 1; }));
+    server.Stop();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Received AlarmLink Request: GATE\\x1B[2J\\x0Dforged\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.All()[0], "GATE\x1b[2J\rforged\n") << "the request itself is unchanged";
 }
 
 TEST(AlarmLinkServer, MoreThan64KiBIsDropped)

@@ -3,9 +3,14 @@
 // only when it is a file of the plug-in's folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
 #include "IndigoThread.h"
 #include "OpenSslCli.h"
@@ -129,4 +134,96 @@ TEST_F(RequestSteps, SpeedEventsPrintTheirResultBeforeTheBookmark)
     EXPECT_EQ(calls[1].name, "IvBind2AddBookmark");
     EXPECT_EQ(calls[1].args, "\"10.9.9.9\", \"10.1.1.5\", \"VEHICLE;speed=120;\", NULL");
     EXPECT_TRUE(o.out.find("EXTERNAL COMMAND") == std::string::npos);
+}
+
+namespace {
+
+// A command that writes its process id to <marker folder>/<keyword> and then sleeps.
+std::string SleepingCommand(const std::string& path, const std::string& markers)
+{
+    vaulttest::WriteAll(path, "#!/bin/sh\necho $$ > '" + markers + "'/\"$1\".tmp\nmv '" + markers + "'/\"$1\".tmp '" +
+                                  markers + "'/\"$1\"\nexec sleep 60\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+pid_t MarkerPid(const fs::path& marker)
+{
+    std::ifstream in(marker);
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+}
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+} // namespace
+
+// A command that outlives its time limit is killed with its process group, and the request
+// goes on.
+TEST_F(RequestSteps, ACommandIsKilledAtItsTimeLimit)
+{
+    const fs::path markers = dir / "markers";
+    fs::create_directories(markers);
+    context.command = fs::path(SleepingCommand(dir / "AlarmLink/sleeper.sh", markers)).filename();
+    context.commandLimitMs = 300;
+    const Output o = RunSteps("SLOW\n", {{"SLOW", 5, "slow", "10.0.0.7"}}, context);
+    EXPECT_NE(o.err.find("killed at its time limit"), std::string::npos) << o.err;
+    const pid_t pid = MarkerPid(markers / "SLOW");
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(kill(pid, 0), -1) << "still running";
+}
+
+// At most kMaxRunning requests run at once: one more still sends its event but runs no
+// command, and says so; Stop kills the commands still running and waits for their threads.
+TEST_F(RequestSteps, RequestsPastTheCapRunNoCommandAndStopEndsTheRest)
+{
+    const fs::path markers = dir / "markers";
+    fs::create_directories(markers);
+    context.command = fs::path(SleepingCommand(dir / "AlarmLink/sleeper.sh", markers)).filename();
+    context.commandLimitMs = 60000;
+    AlarmLinkSettings s;
+    std::vector<AlarmLinkEvent> list;
+    for (size_t i = 0; i <= IndigoThreads::kMaxRunning; ++i)
+        list.push_back({"K" + std::to_string(i), static_cast<int>(100 + i), "b", "10.0.0.7"});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<pid_t> pids;
+    {
+        IndigoThreads requests;
+        for (size_t i = 0; i < IndigoThreads::kMaxRunning; ++i)
+            requests.Start(PlanRequest("K" + std::to_string(i) + "\n", s, list), context);
+        ASSERT_TRUE(WaitFor([&] {
+            for (size_t i = 0; i < IndigoThreads::kMaxRunning; ++i)
+                if (!fs::exists(markers / ("K" + std::to_string(i)))) return false;
+            return true;
+        }));
+        const std::string last = "K" + std::to_string(IndigoThreads::kMaxRunning);
+        requests.Start(PlanRequest(last + "\n", s, list), context);   // on this thread: returns at once
+        EXPECT_EQ(requests.Refused(), 1u);
+        EXPECT_FALSE(fs::exists(markers / last));
+        bool lastEventSent = false;
+        for (const NvrCall& call : NvrJournal())
+            lastEventSent = lastEventSent || (call.name == "IvBind2SendEvent" && call.args.find(std::to_string(100 + IndigoThreads::kMaxRunning)) !=
+                                                 std::string::npos);
+        EXPECT_TRUE(lastEventSent);
+        for (size_t i = 0; i < IndigoThreads::kMaxRunning; ++i)
+            pids.push_back(MarkerPid(markers / ("K" + std::to_string(i))));
+        requests.Stop();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("COMMAND NOT RUN"), std::string::npos) << out;
+    EXPECT_NE(err.find("killed at the stop"), std::string::npos) << err;
+    for (pid_t pid : pids) {
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(kill(pid, 0), -1) << pid << " still running";
+    }
 }

@@ -98,6 +98,14 @@ protected:
     static TempDir* keyDir_;
     static CliKeyPair* client_;
     static CliKeyPair* stranger_;
+    // A client that holds its key: it returns the key proof.
+    static ClientScript Proving()
+    {
+        ClientScript s;
+        s.proveWith = client_->privatePath;
+        return s;
+    }
+
     std::unique_ptr<SiteRows> rows;
     DbSettings settings;
     TempDir images;
@@ -121,7 +129,7 @@ TEST_F(VaultConnection, PendingTransfersSendsTransitsAndImagesThenMarksExactlyTh
 
     auto client = Connect();
     client->Send(StartConn(client_->spki));
-    const Exchange ex = RunExchange(*client);
+    const Exchange ex = RunExchange(*client, Proving());
 
     using M = Message;
     const std::vector<M::Kind> expectedHead = {M::Ack, M::Progress, M::Progress, M::File};
@@ -193,7 +201,7 @@ TEST_F(VaultConnection, DatesDecideWhatIsSentAndWhetherItIsMarked)
         const int p2 = rows->AddTransit("VTP2", "2026-03-05 09:00:01.000", "/none");
         auto client = Connect();
         client->Send(StartConn(client_->pkcs1, c.from, c.to));
-        const Exchange ex = RunExchange(*client);
+        const Exchange ex = RunExchange(*client, Proving());
         ASSERT_FALSE(ex.files.empty()) << c.from;
         const std::string file = Open(ex.files[0]);
         std::vector<std::string> plates;
@@ -211,6 +219,33 @@ TEST_F(VaultConnection, DatesDecideWhatIsSentAndWhetherItIsMarked)
         std::string kinds;
         for (Message::Kind k : ex.kinds) kinds += std::to_string(k) + " ";
         EXPECT_EQ(ex.endConns, 1) << c.from << " " << kinds;
+    }
+}
+
+// The listed public key travels in clear: a peer that presents it without holding the private
+// key, or a client that returns no proof, receives the transits but marks none of them; the
+// client that proves its key then receives all of them and they are marked.
+TEST_F(VaultConnection, OnlyAClientThatProvesItsKeyGetsTransitsMarked)
+{
+    std::vector<int> ids;
+    for (const char* plate : {"VK1", "VK2", "VK3"}) ids.push_back(rows->AddTransit(plate, "2026-03-05 09:00:00.000", "/none"));
+    ClientScript wrongProof;
+    wrongProof.proveWith = stranger_->privatePath;   // cannot unwrap: a proof of nothing
+    const struct {
+        const char* who;
+        ClientScript script;
+        int syncro;
+    } cases[] = {{"a peer with the public key only", wrongProof, 0},
+                 {"the client without a proof", ClientScript(), 0},
+                 {"the client with its proof", Proving(), 2}};
+    for (const auto& c : cases) {
+        auto client = Connect();
+        client->Send(StartConn(client_->spki));
+        const Exchange ex = RunExchange(*client, c.script);
+        EXPECT_TRUE(ex.transferEnd) << c.who;
+        ASSERT_FALSE(ex.files.empty()) << c.who;
+        EXPECT_EQ(Element(Open(ex.files[0]), "NUMTR"), "3") << c.who;
+        for (int id : ids) EXPECT_EQ(rows->Syncro().at(id), c.syncro) << c.who;
     }
 }
 
@@ -235,7 +270,7 @@ TEST_F(VaultConnection, RefusedStartsGetErrorAndTheClientMayTryAgain)
     EXPECT_TRUE(client->Silent(300));
     EXPECT_EQ(rows->Syncro().at(p), 0);
     client->Send(StartConn(client_->xml));
-    const Exchange ex = RunExchange(*client);
+    const Exchange ex = RunExchange(*client, Proving());
     EXPECT_TRUE(ex.transferEnd);
     EXPECT_EQ(rows->Syncro().at(p), 2);
 }
@@ -313,7 +348,7 @@ TEST_F(VaultConnection, ARowArrivingWithALowerIdDuringTheTransferStaysPending)
     auto client = Connect();
     client->Send(StartConn(client_->spki));
     int late = 0;
-    ClientScript script;
+    ClientScript script = Proving();
     script.beforeAck = [&](size_t file, int pos) {
         if (file == 0 && pos == -1) late = rows->AddTransit("VTL", "2026-03-05 07:00:00.000", "/none", 0, 10);
     };
@@ -343,6 +378,41 @@ TEST_F(VaultConnection, JunkPastTheCapAndSilentClientsAreDropped)
         const Exchange ex = RunExchange(*client, ClientScript(), 5000);
         EXPECT_TRUE(ex.closed);
         EXPECT_EQ(ex.endConns, 0);
+    }
+}
+
+// A client that trickles bytes without completing a request is closed at the deadline of
+// the whole request, and one without a complete STARTCONN at its own deadline, however
+// often a byte comes.
+TEST(VaultDeadlines, TricklingBytesRenewNothing)
+{
+    struct Case {
+        const char* what;
+        int idleLimit, startConnLimitMs;
+    } cases[] = {{"request deadline", 5, 600000}, {"STARTCONN deadline", 1000, 300}};
+    for (const Case& c : cases) {
+        int port = 0;
+        const int listener = camtest::ListenOnLoopback(&port);
+        WireClient client(port);
+        const int accepted = accept(listener, nullptr, nullptr);
+        close(listener);
+        ServerOptions o;
+        o.receiveWaitMs = 20;
+        o.idleLimit = c.idleLimit;
+        o.startConnLimitMs = c.startConnLimitMs;
+        std::thread server([&] { ServerRuntime(accepted, "", "", nullptr, o, nullptr).Entry(); });
+        // Up to 10 s of one byte every 30 ms; the server closes long before on either deadline.
+        bool closedWhileTrickling = false;
+        for (int i = 0; i < 330 && !closedWhileTrickling; ++i) {
+            if (send(client.fd(), "<", 1, MSG_NOSIGNAL) != 1) closedWhileTrickling = true;
+            pollfd p{client.fd(), POLLIN, 0};
+            if (poll(&p, 1, 30) > 0) {
+                char buf[64];
+                closedWhileTrickling = recv(client.fd(), buf, sizeof buf, 0) <= 0;
+            }
+        }
+        server.join();
+        EXPECT_TRUE(closedWhileTrickling) << c.what;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -248,6 +249,47 @@ TEST_F(TransitVaultPlugin, TwoClientsAreServedAtTheSameTime)
     plugin->Stop("", 0);
 }
 
+// Silent clients up to the cap hold their connections; one more is closed at once, unanswered,
+// and counted on the error stream; once silent ones leave, a new client is served again.
+TEST_F(TransitVaultPlugin, ClientsPastTheCapAreRefusedAtOnce)
+{
+    const int port = camtest::FreePort();
+    plugin->SetSettings(Answer(port, keysFile));
+    plugin->Start(SiteArgs());
+    ASSERT_TRUE(camtest::WaitFor([&] { return camtest::Listening(port); }));
+    std::vector<std::unique_ptr<WireClient>> silent;
+    for (int i = 0; i < 32; ++i) {
+        silent.push_back(std::make_unique<WireClient>(port));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    const std::string noTo = "<STARTCONN><PKEY>k<\\PKEY><FROM>0000<\\FROM><\\STARTCONN>";
+    {
+        // The last of the cap is served while the others stay silent.
+        silent.back()->Send(noTo);
+        EXPECT_EQ(silent.back()->Next(5000).kind, Message::Error);
+    }
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        WireClient over(port);
+        ASSERT_TRUE(over.connected());
+        EXPECT_EQ(over.Next(5000).kind, Message::Closed) << "past the cap: closed at once";
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    size_t refused = 0;
+    for (size_t at = err.find("Transit server busy"); at != std::string::npos; at = err.find("Transit server busy", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, 2u) << err;
+    silent.clear();
+    bool served = false;
+    for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+        WireClient again(port);
+        again.Send(noTo);
+        served = again.Next(5000).kind == Message::Error;
+    }
+    EXPECT_TRUE(served);
+    plugin->Stop("", 0);
+}
+
 class TransitVaultPluginDb : public TransitVaultPlugin {
 protected:
     void SetUp() override
@@ -284,7 +326,9 @@ TEST_F(TransitVaultPluginDb, AConnectionOutlivesStopAndItsFilesOpenWithTheOpenss
         ASSERT_EQ(client.Next(5000).kind, Message::Error);
         if (form == &client_->xml) plugin->Stop("", 0);   // the connection carries on
         client.Send(StartConn(*form));
-        const Exchange ex = RunExchange(client);
+        ClientScript proving;
+        proving.proveWith = client_->privatePath;
+        const Exchange ex = RunExchange(client, proving);
         ASSERT_EQ(ex.files.size(), 2u);
         std::string plain;
         ASSERT_TRUE(OpenWithCli(dir, *client_, ex.files[0].bytes, plain));

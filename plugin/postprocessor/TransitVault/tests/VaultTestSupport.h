@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/pem.h>
 
 #include <chrono>
@@ -152,6 +153,7 @@ public:
     void Send(const std::string& text) { send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
     void Ack() { Send("<ACK><\\ACK>"); }
     void CloseWrite() { shutdown(fd_, SHUT_WR); }
+    int fd() const { return fd_; }
 
     Message Next(int timeoutMs = 20000)
     {
@@ -280,10 +282,15 @@ struct Exchange {
 
 // How the client behaves: whether to acknowledge the file header or block, given the
 // file index and POS (-1 for the header); a hook called before acknowledging.
+// With proveWith (a private key file), the acknowledgement of the transit file's last block
+// carries the key proof, as a client that holds the key sends it.
 struct ClientScript {
     std::function<bool(size_t file, int pos)> ack = [](size_t, int) { return true; };
     std::function<void(size_t file, int pos)> beforeAck;
+    std::string proveWith;
 };
+
+inline std::string KeyProof(const std::string& privateKeyPath, const std::string& file);
 
 // Runs the client side after STARTCONN was sent, until the server closes or goes silent.
 inline Exchange RunExchange(WireClient& client, const ClientScript& script = ClientScript(), int timeoutMs = 20000)
@@ -338,7 +345,10 @@ inline Exchange RunExchange(WireClient& client, const ClientScript& script = Cli
             if (script.beforeAck) script.beforeAck(index, pos);
             if (script.ack(index, pos)) {
                 if (pos == expectedPos) ++expectedPos;
-                client.Ack();
+                if (index == 0 && pos == numBlock && !script.proveWith.empty())
+                    client.Send("<ACK><PROOF>" + KeyProof(script.proveWith, current->bytes) + "<\\PROOF><\\ACK>");
+                else
+                    client.Ack();
             }
             if (expectedPos == numBlock + 1 && !current->complete) {
                 current->complete = true;
@@ -349,19 +359,15 @@ inline Exchange RunExchange(WireClient& client, const ClientScript& script = Cli
     }
 }
 
-// Decrypts an encrypted file with the private key through OpenSSL's EVP calls.
-inline bool DecryptEvp(const std::string& privateKeyPath, const std::string& file, std::string& plain,
-                       std::string* signature = nullptr)
+// The key text of an encrypted file, unwrapped with the private key; empty when it cannot be.
+inline std::string UnwrapKeyText(const std::string& privateKeyPath, const std::string& signature)
 {
-    const SplitFile s = Split(file);
-    if (!s.ok) return false;
-    if (signature) *signature = s.signature;
     FILE* f = std::fopen(privateKeyPath.c_str(), "r");
-    if (!f) return false;
+    if (!f) return std::string();
     EVP_PKEY* key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
     std::fclose(f);
-    if (!key) return false;
-    const std::string wrapped = FromHex(Element(s.signature, "DESKEY"));
+    if (!key) return std::string();
+    const std::string wrapped = FromHex(Element(signature, "DESKEY"));
     EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
     std::string keyText(1024, '\0');
     size_t len = keyText.size();
@@ -370,8 +376,37 @@ inline bool DecryptEvp(const std::string& privateKeyPath, const std::string& fil
                                             reinterpret_cast<const unsigned char*>(wrapped.data()), wrapped.size()) == 1;
     EVP_PKEY_CTX_free(ctx);
     EVP_PKEY_free(key);
-    if (!unwrapped || len != 64) return false;
+    if (!unwrapped || len != 64) return std::string();
     keyText.resize(len);
+    return keyText;
+}
+
+// HMAC-SHA256 of "DELIVERED" under the file's key text, in hex: what a client that holds the
+// key returns.
+inline std::string KeyProof(const std::string& privateKeyPath, const std::string& file)
+{
+    const SplitFile s = Split(file);
+    const std::string keyText = s.ok ? UnwrapKeyText(privateKeyPath, s.signature) : std::string();
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (keyText.empty() || !HMAC(EVP_sha256(), keyText.data(), static_cast<int>(keyText.size()),
+                                 reinterpret_cast<const unsigned char*>("DELIVERED"), 9, mac, &len))
+        return "none";
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) out += std::string{kHex[mac[i] >> 4], kHex[mac[i] & 15]};
+    return out;
+}
+
+// Decrypts an encrypted file with the private key through OpenSSL's EVP calls.
+inline bool DecryptEvp(const std::string& privateKeyPath, const std::string& file, std::string& plain,
+                       std::string* signature = nullptr)
+{
+    const SplitFile s = Split(file);
+    if (!s.ok) return false;
+    if (signature) *signature = s.signature;
+    const std::string keyText = UnwrapKeyText(privateKeyPath, s.signature);
+    if (keyText.empty()) return false;
     const std::string des = FromHex(keyText.substr(0, 48));
     unsigned char iv[8] = {};
     EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
