@@ -453,3 +453,25 @@ TEST(RtspServerStart, RemovingAllEndsAThreadStillWaitingForItsPort)
     EXPECT_FALSE(net.RtspServerRunning());
     close(busy);
 }
+
+TEST_F(RtspServer, TheDescriptionCarriesTheRateThePicturesComeAt)
+{
+    // Ten pictures a second: neither the encoder's first guess nor the old fixed rate. Pushed
+    // for two counting periods before anyone asks, then for five seconds more: the rate follows.
+    net->AddLiveStream("Lane", 300000);
+    auto p = std::make_unique<Pusher>(*net, "Lane", 320, 240, Solid(320, 240, 30, 60, 90), 100ms);
+    ASSERT_TRUE(WaitFor([&] { return p->pushes >= 45; }, 60s));
+    const std::string url = rtsptest::Url(port, "/Lane");
+    auto sdpRate = [&] {
+        RawClient c(port);
+        const RawClient::Reply r = c.Request("DESCRIBE", url, "Accept: application/sdp\r\n");
+        const size_t at = r.body.find("a=framerate:");
+        return at == std::string::npos ? 0.0 : std::atof(r.body.c_str() + at + 12);
+    };
+    // Counted over a busy machine's pushes: within two pictures.
+    EXPECT_NEAR(10.0, sdpRate(), 2.0);
+    p.reset();
+    p = std::make_unique<Pusher>(*net, "Lane", 320, 240, Solid(320, 240, 30, 60, 90), 200ms);
+    ASSERT_TRUE(WaitFor([&] { return p->pushes >= 23; }, 60s));
+    EXPECT_NEAR(5.0, sdpRate(), 1.0);
+}
