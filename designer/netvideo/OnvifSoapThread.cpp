@@ -161,6 +161,8 @@ void OnvifSoapThread::Entry()
                 }
                 if (soap_begin_serve(s)) {
                     if (s->error < SOAP_STOP) soap_send_fault(s);
+                } else if (!OnvifRequestAllowed(s, options_.credentials)) {
+                    soap_send_fault(s);
                 } else {
                     int err = device.dispatch();
                     if (err == SOAP_NO_METHOD) err = events.dispatch();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "NetVideoServices.h"
+#include "OnvifAccess.h"
 #include "OnvifDeviceConfig.h"
 
 struct soap;
@@ -19,6 +20,7 @@ struct OnvifSoapOptions {
     int rtspPort = 8554;
     std::time_t (*now)() = nullptr;   // the wall clock of the date-and-time answer (time() when null)
     int bindRetryMs = 60000;          // a busy port is tried again after this long
+    OnvifCredentials credentials;     // no user: every request is served
 };
 
 class DORV_API OnvifSoapThread : public SoapThread {

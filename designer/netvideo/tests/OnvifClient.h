@@ -118,7 +118,8 @@ public:
                                {"trt", "http://www.onvif.org/ver10/media/wsdl"},
                                {"tev", "http://www.onvif.org/ver10/events/wsdl"},
                                {"tls", "http://www.onvif.org/ver10/display/wsdl"},
-                               {"tt", "http://www.onvif.org/ver10/schema"}};
+                               {"tt", "http://www.onvif.org/ver10/schema"},
+                               {"ter", "http://www.onvif.org/ver10/error"}};
         for (auto& n : ns)
             xmlXPathRegisterNs(ctx_.get(), BAD_CAST n[0], BAD_CAST n[1]);
     }
