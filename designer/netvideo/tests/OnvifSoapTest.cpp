@@ -2,8 +2,10 @@
 // the description updates, the faults and the thread's life.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -379,6 +381,67 @@ TEST(OnvifSoap, ASilentClientDoesNotHoldTheStop)
     EXPECT_LE(recv(fd, &c, 1, 0), 0);
     close(fd);
     EXPECT_LT(ConnectLoopback(d.port), 0);
+}
+
+namespace {
+
+// Whether the peer closes the connection within limit (whatever it sent first is read).
+bool ClosedWithin(int fd, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[4096];
+        if (recv(fd, buf, sizeof buf, 0) <= 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(OnvifSoap, SilentAndTricklingClientsHoldNeitherTheDeviceNorAnotherClient)
+{
+    Device d("Lane A", 1000, {});
+    ASSERT_TRUE(d.thread->WaitListening(30000));
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(ConnectLoopback(d.port));
+        ASSERT_GE(silent.back(), 0);
+    }
+    // A client that sends its request one byte a second, until the device closes on it.
+    const int trickler = ConnectLoopback(d.port);
+    ASSERT_GE(trickler, 0);
+    const std::string request = HttpPost(d.port, Envelope("<tds:GetDeviceInformation/>"));
+    std::atomic<bool> trickled{false}, trickleClosed{false};
+    std::thread trickle([&] {
+        for (size_t i = 0; i < 60 && i < request.size(); ++i) {
+            if (send(trickler, &request[i], 1, MSG_NOSIGNAL) != 1) break;
+            trickled = true;
+            pollfd p{trickler, POLLIN, 0};
+            if (poll(&p, 1, 1000) > 0) {
+                char c;
+                trickleClosed = recv(trickler, &c, 1, 0) <= 0;
+                break;
+            }
+        }
+    });
+    while (!trickled) std::this_thread::yield();
+
+    // Another client is answered while the slow ones are all still open.
+    EXPECT_EQ(d.Call("tds:GetDeviceInformation").Str("//tds:Model"), "Lane A");
+    for (int fd : silent) {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 0), 0) << "a silent client was closed before the other one was answered";
+    }
+    // Then each is closed at its deadline, the trickling one while it still sends.
+    for (int fd : silent) {
+        EXPECT_TRUE(ClosedWithin(fd, std::chrono::seconds(60)));
+        close(fd);
+    }
+    trickle.join();
+    EXPECT_TRUE(trickleClosed);
+    close(trickler);
 }
 
 TEST(OnvifSoap, ASecondDeviceOnOnePortWaitsAndARestartedOneAnswersAtOnce)
