@@ -80,6 +80,7 @@ SoapThread* NetVideo::StartSoapThread(const wxString& name, int port, int bitrat
         options.addresses = addresses_;
         options.rtspPort = thread_ && thread_->Port() > 0 ? thread_->Port() : settings_.port;
         options.credentials = credentials_;
+        if (!settings_.address.empty() && settings_.address != "0.0.0.0") options.rtspHost = settings_.address;
     }
     auto* soap = new OnvifSoapThread(std::string(name.utf8_str()), port, bitrate, options);
     soap->Run();

@@ -5,7 +5,11 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "StreamPath.h"
@@ -38,6 +42,32 @@ OnvifDeviceConfig MakeOnvifDeviceConfig(const std::string& name, int port, int f
     c.bitRate = bitRate;
     if (addresses) c.addresses = addresses();
     return c;
+}
+
+std::string LocalAddressOf(int socket)
+{
+    sockaddr_storage a{};
+    socklen_t n = sizeof a;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&a), &n) != 0) return "";
+    in_addr v4{};
+    if (a.ss_family == AF_INET) {
+        v4 = reinterpret_cast<const sockaddr_in*>(&a)->sin_addr;
+    } else if (a.ss_family == AF_INET6) {
+        const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr;
+        if (!IN6_IS_ADDR_V4MAPPED(&v6)) return "";
+        std::memcpy(&v4, v6.s6_addr + 12, sizeof v4);
+    } else {
+        return "";
+    }
+    char text[INET_ADDRSTRLEN] = {};
+    return inet_ntop(AF_INET, &v4, text, sizeof text) ? text : "";
+}
+
+std::vector<std::string> ReachedFirst(std::vector<std::string> addresses, const std::string& local)
+{
+    const auto at = std::find(addresses.begin(), addresses.end(), local);
+    if (at != addresses.end()) std::rotate(addresses.begin(), at, at + 1);
+    return addresses;
 }
 
 std::string FirstHostAddress(const OnvifDeviceConfig& config)

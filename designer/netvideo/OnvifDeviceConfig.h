@@ -16,6 +16,7 @@ struct OnvifDeviceConfig {
     int frameRate = 25;
     int bitRate = 0;
     int rtspPort = 8554;                  // where the stream of that name plays
+    std::string rtspHost;                 // the RTSP server's address when it listens on one only
 };
 
 // The addresses a device advertises; tests inject their own lists.
@@ -28,6 +29,14 @@ DORV_API std::vector<std::string> LocalIPv4Addresses();
 // A description at its creation values with the addresses filled once.
 DORV_API OnvifDeviceConfig MakeOnvifDeviceConfig(const std::string& name, int port, int frameRate,
                                                  int bitRate, const HostAddressSource& addresses);
+
+// The local IPv4 address of a connected or receiving socket ("" when it has none), an IPv4
+// address mapped into IPv6 included.
+DORV_API std::string LocalAddressOf(int socket);
+
+// The addresses with local first when it is one of them: a client is told the address it
+// reached the device on. Otherwise (loopback, an address not advertised) they stay as they are.
+DORV_API std::vector<std::string> ReachedFirst(std::vector<std::string> addresses, const std::string& local);
 
 // The first advertised address, or the loopback address when there is none.
 DORV_API std::string FirstHostAddress(const OnvifDeviceConfig& config);

@@ -37,6 +37,7 @@ OnvifSoapThread::OnvifSoapThread(const std::string& name, int port, int bitRate,
       config_(MakeOnvifDeviceConfig(name, port, 25, bitRate, nullptr))
 {
     config_.rtspPort = options.rtspPort;
+    config_.rtspHost = options.rtspHost;
 }
 
 OnvifSoapThread::~OnvifSoapThread() { Stop(); }
@@ -125,12 +126,6 @@ void OnvifSoapThread::Entry()
     s->maxoccurs = 256;
     defaultRecv_ = s->frecv;
     s->frecv = ReceiveUntilDeadline;
-    {
-        std::vector<std::string> addresses;
-        if (options_.addresses) addresses = options_.addresses();   // once per thread
-        std::lock_guard<std::mutex> l(mutex_);
-        config_.addresses = addresses;
-    }
 
     while (!stop_) {
         if (!soap_valid_socket(soap_bind(s, nullptr, port_, 100))) {
@@ -214,6 +209,9 @@ void OnvifSoapThread::Accept(struct soap* master, std::vector<std::unique_ptr<Co
         std::lock_guard<std::mutex> l(mutex_);
         c->answers.config = config_;
     }
+    // The machine's addresses as they are now, the one this client reached first.
+    if (options_.addresses)
+        c->answers.config.addresses = ReachedFirst(options_.addresses(), LocalAddressOf(master->socket));
     c->s = soap_copy(master);
     if (!c->s) {
         soap_force_closesock(master);

@@ -25,6 +25,7 @@ struct soap;
 struct OnvifSoapOptions {
     HostAddressSource addresses = LocalIPv4Addresses;
     int rtspPort = 8554;
+    std::string rtspHost;             // the RTSP server's address when it listens on one only
     std::time_t (*now)() = nullptr;   // the wall clock of the date-and-time answer (time() when null)
     int bindRetryMs = 60000;          // a busy port is tried again after this long
     OnvifCredentials credentials;     // no user: every request is served
@@ -57,6 +58,7 @@ public:
     bool WaitListening(int timeoutMs);
     // How many times the port could not be bound.
     int BindFailures();
+    // The description as the thread keeps it (the addresses are made for each connection).
     OnvifDeviceConfig Description();
 
 private:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 
 #include "platform/Paths.h"
@@ -24,6 +25,19 @@ bool EndsWith(const std::string& s, const std::string& tail)
 }
 
 std::string FolderOr(const std::string& folder) { return folder.empty() ? ProgramFolder() : folder; }
+
+// The local address of the interface a datagram came in on (for a multicast probe too), or "".
+std::string ReceivedOn(msghdr& msg)
+{
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+        in_pktinfo info{};
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        char text[INET_ADDRSTRLEN] = {};
+        return inet_ntop(AF_INET, &info.ipi_spec_dst, text, sizeof text) ? text : "";
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -65,7 +79,6 @@ WSDiscoveryResponder::~WSDiscoveryResponder() { Stop(); }
 void WSDiscoveryResponder::Run()
 {
     if (thread_.joinable()) return;
-    if (options_.addresses) config_.addresses = options_.addresses();   // once, before the thread
     thread_ = std::thread([this] { Entry(); });
 }
 
@@ -103,6 +116,8 @@ void WSDiscoveryResponder::Entry()
             group.imr_multiaddr.s_addr = inet_addr("239.255.255.250");
             group.imr_interface.s_addr = htonl(INADDR_ANY);
             (void)setsockopt(socket_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group);
+            // Which local address each probe came in on.
+            (void)setsockopt(socket_, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
         }
     }
     {
@@ -119,17 +134,20 @@ void WSDiscoveryResponder::Entry()
         if (poll(&p, 1, kSliceMs) <= 0) continue;
         sockaddr_in from{};
         iovec iov{buf.data(), buf.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
         msghdr msg{};
         msg.msg_name = &from;
         msg.msg_namelen = sizeof from;
         msg.msg_iov = &iov;
         msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
         const ssize_t n = recvmsg(socket_, &msg, MSG_TRUNC);
         if (n < 1 || static_cast<size_t>(n) > kMaxDatagram) continue;
         std::lock_guard<std::mutex> l(DiscoveryMutex());
         std::string messageId;
         if (ParseProbe(std::string(buf.data(), static_cast<size_t>(n)), messageId))
-            SendProbeMatches(reinterpret_cast<sockaddr*>(&from), msg.msg_namelen, messageId);
+            SendProbeMatches(reinterpret_cast<sockaddr*>(&from), msg.msg_namelen, messageId, ReceivedOn(msg));
     }
     if (socket_ >= 0) close(socket_);
     socket_ = -1;
@@ -157,23 +175,26 @@ int WSDiscoveryResponder::ParseProbe(const std::string& text, std::string& messa
     return 1;
 }
 
-std::string WSDiscoveryResponder::ProbeMatchesText(const std::string& messageId)
+std::string WSDiscoveryResponder::ProbeMatchesText(const std::string& messageId, const std::string& local)
 {
+    OnvifDeviceConfig c = config_;
+    if (options_.addresses) c.addresses = ReachedFirst(options_.addresses(), local);
     XmlDocHelper doc;
     if (!doc.LoadFile(folder_ + "/templ/probematches_templ.xml")) return "";
     const std::string id = MakeUuidText(config_.port);
     doc.SetContents("//*[local-name()='MessageID']", id);
     doc.SetContents("//*[local-name()='RelatesTo']", messageId);
     doc.SetContents("//*[local-name()='Address']", "urn:" + id);
-    doc.SetContents("//*[local-name()='Scopes']", DiscoveryScopes(config_));
-    doc.SetContents("//*[local-name()='XAddrs']", DiscoveryXAddrs(config_));
+    doc.SetContents("//*[local-name()='Scopes']", DiscoveryScopes(c));
+    doc.SetContents("//*[local-name()='XAddrs']", DiscoveryXAddrs(c));
     doc.Save(folder_ + "/templ/res.xml");
     return doc.Text();
 }
 
-void WSDiscoveryResponder::SendProbeMatches(const sockaddr* to, socklen_t toLength, const std::string& messageId)
+void WSDiscoveryResponder::SendProbeMatches(const sockaddr* to, socklen_t toLength, const std::string& messageId,
+                                            const std::string& local)
 {
-    const std::string answer = ProbeMatchesText(messageId);
+    const std::string answer = ProbeMatchesText(messageId, local);
     if (answer.empty()) return;
     (void)sendto(socket_, answer.data(), answer.size(), MSG_NOSIGNAL, to, toLength);
 }

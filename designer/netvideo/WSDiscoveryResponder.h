@@ -42,10 +42,12 @@ public:
     int ParseProbe(const std::string& text, std::string& messageId);
     // Builds the answer from the template, saves it as "templ/res.xml" and sends it; nothing
     // without a readable template.
-    void SendProbeMatches(const sockaddr* to, socklen_t toLength, const std::string& messageId);
+    // local is the address the probe came in on: its service address is listed first.
+    void SendProbeMatches(const sockaddr* to, socklen_t toLength, const std::string& messageId,
+                          const std::string& local = "");
 
     // The answer for that probe identifier, or "" when the template cannot be read.
-    std::string ProbeMatchesText(const std::string& messageId);
+    std::string ProbeMatchesText(const std::string& messageId, const std::string& local = "");
     std::string EndpointAddress() const { return endpoint_; }
 
 private:
@@ -54,7 +56,7 @@ private:
     const std::string folder_;
     const int udpPort_;
     const DiscoveryOptions options_;
-    OnvifDeviceConfig config_;   // name, port and addresses; filled before the thread runs
+    OnvifDeviceConfig config_;   // name and port (the addresses are read for each answer)
     const std::string endpoint_;
     int socket_ = -1;            // the thread's alone
 

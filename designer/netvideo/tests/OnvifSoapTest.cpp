@@ -482,7 +482,9 @@ TEST(OnvifSoap, TheServicesStartADeviceWhoseStreamAddressNamesTheRunningRtspPort
     ASSERT_TRUE(soap);
     ASSERT_TRUE(static_cast<OnvifSoapThread*>(soap.get())->WaitListening(30000));
     Reply uri = onviftest::Call(port, "trt:GetStreamUri");
-    EXPECT_EQ(uri.Str("//tt:Uri"), "rtsp://127.0.0.5:" + std::to_string(net.RtspPort()) + "/Gate%201") << uri.text;
+    // The server listens on 127.0.0.1 only: that is where the stream plays, whatever the machine's
+    // other addresses.
+    EXPECT_EQ(uri.Str("//tt:Uri"), "rtsp://127.0.0.1:" + std::to_string(net.RtspPort()) + "/Gate%201") << uri.text;
     soap->Stop();
     net.RemoveAllLiveStreams();
     net.StopRtspServer();
