@@ -44,9 +44,17 @@ DORV_API std::string FirstHostAddress(const OnvifDeviceConfig& config);
 // The name percent-encoded as in its stream path, for the URIs that carry it.
 DORV_API std::string EncodedDeviceName(const OnvifDeviceConfig& config);
 
-// "uuid:" and 32 hexadecimal digits in 8-4-4-4-12 groups, the same text for one seed on every
-// run (its own generator, so no other user of rand() can shift it).
-DORV_API std::string MakeUuidText(int seed);
+// "uuid:" and 32 hexadecimal digits in 8-4-4-4-12 groups, the same text for one seed and machine
+// identifier on every run (its own generator, so no other user of rand() can shift it): a device's
+// identity, one per port on one machine and different on another.
+DORV_API std::string MakeUuidText(int seed, const std::string& machine = "");
+
+// A fresh identifier of the same shape for every call (a message's own).
+DORV_API std::string RandomUuidText();
+
+// What tells this machine from others, stable across restarts: /etc/machine-id (or D-Bus's copy),
+// else the host name.
+DORV_API std::string MachineIdentifier();
 
 // Milliseconds as an ONVIF duration in hours, minutes and seconds ("PT0H0M0.060S", "PT0H0M1S").
 DORV_API std::string OnvifDuration(long ms);

@@ -159,7 +159,7 @@ TEST_F(OnvifClientEndToEnd, TheClientDiscoversTheLaneReadsItAndPlaysItsStream)
 
     const std::string found = Client({});
     EXPECT_EQ(JsonField(found, "error"), "") << found;
-    EXPECT_EQ(JsonField(found, "urn"), "urn:" + MakeUuidText(8080)) << found;
+    EXPECT_EQ(JsonField(found, "urn"), "urn:" + MakeUuidText(8080, MachineIdentifier())) << found;
     EXPECT_EQ(JsonField(found, "model"), "Lane 1") << found;
     EXPECT_EQ(JsonField(found, "manufacturer"), "Dorvanta") << found;
     EXPECT_EQ(JsonField(found, "profiles"), "1") << found;
