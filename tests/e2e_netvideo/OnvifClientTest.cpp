@@ -166,11 +166,7 @@ TEST_F(OnvifClientEndToEnd, TheClientDiscoversTheLaneReadsItAndPlaysItsStream)
     const std::string uri = JsonField(found, "uri");
     EXPECT_EQ(uri, "rtsp://192.0.2.1:8554/Lane%201") << found;
 
-    std::string probe = rtsptest::Run({"ffprobe", "-v", "error", "-rtsp_transport", "tcp", "-select_streams", "v:0",
-                                       "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", uri},
-                                      tmp.path);
-    while (!probe.empty() && (probe.back() == '\n' || probe.back() == '\r')) probe.pop_back();
-    EXPECT_EQ(probe, "h264,160,120");
+    EXPECT_EQ(rtsptest::ProbeUri(uri, tmp.path), "h264,160,120");
 
     // Without an ONVIF user the client's security header is understood and its login served.
     const std::string anyLogin = Client({"credentials", "192.0.2.1", "8080", "admin", "secret"});

@@ -13,13 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <thread>
 
 #include "NetVideo.h"
 #include "OnvifClient.h"
 #include "OnvifSoapThread.h"
+#include "PeerProcess.h"
 #include "PrivateNetwork.h"
 #include "RtspPeers.h"
 #include "WSDiscoveryResponder.h"
@@ -36,32 +36,6 @@ namespace {
 
 const char kCameraNet[] = "192.0.2.10";
 const char kOfficeNet[] = "198.51.100.10";
-
-// Pushes a grey picture every 40 ms while it lives.
-class Pusher {
-public:
-    explicit Pusher(NetVideo& net) : net_(net), px_(160 * 120 * 3, 128)
-    {
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                net_.SetLiveStreamSize("Gate 1", 160, 120);
-                net_.PushLiveFrame("Gate 1", px_.data(), 160, 120);
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            }
-        });
-    }
-    ~Pusher()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    NetVideo& net_;
-    std::vector<uint8_t> px_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 class OnvifAddresses : public ::testing::Test {
 protected:
@@ -91,27 +65,11 @@ protected:
         rtsp.port = 0;
         net = std::make_unique<NetVideo>(rtsp);
         net->StartRtspServer();
-        ASSERT_TRUE(camtestWait([&] { return net->RtspPort() > 0; }));
+        ASSERT_TRUE(camtest::WaitFor([&] { return net->RtspPort() > 0; }));
         net->AddLiveStream("Gate 1", 300000);
         soapPort = FreeTcpPort();
         soap.reset(static_cast<OnvifSoapThread*>(net->StartSoapThread("Gate 1", soapPort, 300000)));
         ASSERT_TRUE(soap->WaitListening(30000));
-    }
-    static bool camtestWait(const std::function<bool()>& cond)
-    {
-        for (int i = 0; i < 3000; ++i) {
-            if (cond()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    std::string Play(const std::string& uri)
-    {
-        std::string s = rtsptest::Run({"ffprobe", "-v", "error", "-rtsp_transport", "tcp", "-select_streams", "v:0",
-                                       "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", uri},
-                                      tmp.path);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        return s;
     }
     rtsptest::TempDir tmp;
     std::unique_ptr<NetVideo> net;
@@ -124,7 +82,7 @@ protected:
 TEST_F(OnvifAddresses, EachClientIsToldTheAddressItAskedOnAndTheStreamPlaysThere)
 {
     Start("0.0.0.0");
-    Pusher p(*net);
+    rtsptest::Pusher p(*net, "Gate 1", 160, 120, std::vector<uint8_t>(160 * 120 * 3, 128));
     for (const std::string host : {kCameraNet, kOfficeNet}) {
         SCOPED_TRACE(host);
         const Reply caps = Call(soapPort, "tds:GetCapabilities", "", "", host);
@@ -133,7 +91,7 @@ TEST_F(OnvifAddresses, EachClientIsToldTheAddressItAskedOnAndTheStreamPlaysThere
         const Reply uri = Call(soapPort, "trt:GetStreamUri", "", "", host);
         const std::string want = "rtsp://" + host + ":" + std::to_string(net->RtspPort()) + "/Gate%201";
         EXPECT_EQ(uri.Str("//tt:Uri"), want) << uri.text;
-        EXPECT_EQ(Play(want), "h264,160,120");
+        EXPECT_EQ(rtsptest::ProbeUri(want, tmp.path), "h264,160,120");
     }
 }
 
@@ -141,11 +99,11 @@ TEST_F(OnvifAddresses, AServerBoundToOneAddressIsNamedByIt)
 {
     // As with DORV_RTSP_ADDRESS: the stream is on the office address only.
     Start(kOfficeNet);
-    Pusher p(*net);
+    rtsptest::Pusher p(*net, "Gate 1", 160, 120, std::vector<uint8_t>(160 * 120 * 3, 128));
     const Reply uri = Call(soapPort, "trt:GetStreamUri", "", "", kCameraNet);
     const std::string want = "rtsp://" + std::string(kOfficeNet) + ":" + std::to_string(net->RtspPort()) + "/Gate%201";
     EXPECT_EQ(uri.Str("//tt:Uri"), want) << uri.text;
-    EXPECT_EQ(Play(want), "h264,160,120");
+    EXPECT_EQ(rtsptest::ProbeUri(want, tmp.path), "h264,160,120");
 }
 
 TEST_F(OnvifAddresses, AProbeOnEachAddressListsThatAddressFirst)

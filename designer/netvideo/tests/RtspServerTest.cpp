@@ -23,45 +23,10 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 using namespace std::chrono_literals;
 using camtest::WaitFor;
 using rtsptest::Probe;
+using rtsptest::Pusher;
 using rtsptest::RawClient;
 
 namespace {
-// Pushes one picture every period from a thread of its own, like a grab thread.
-class Pusher {
-public:
-    Pusher(NetVideo& net, const wxString& name, int w, int h, std::vector<uint8_t> pixels,
-           std::chrono::milliseconds period = 100ms)
-        : net_(net), name_(name), w_(w), h_(h), pixels_(std::move(pixels))
-    {
-        thread_ = std::thread([this, period] {
-            // A steady cadence however long a push takes, as a camera's.
-            auto next = std::chrono::steady_clock::now();
-            while (!stop_) {
-                net_.SetLiveStreamSize(name_, w_, h_);
-                net_.PushLiveFrame(name_, pixels_.data(), w_, h_);
-                ++pushes;
-                next += period;
-                if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now();
-                std::this_thread::sleep_until(next);
-            }
-        });
-    }
-    ~Pusher()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    std::atomic<long> pushes{0};
-
-private:
-    NetVideo& net_;
-    wxString name_;
-    int w_, h_;
-    std::vector<uint8_t> pixels_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b)
 {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
