@@ -10,6 +10,8 @@ namespace {
 constexpr std::uint32_t kRatePeriodMs = 2000;
 }
 
+LiveStreamRegistry::LiveStreamRegistry(Clock* clock) : clock_(clock ? *clock : Clock::System()) {}
+
 void LiveStreamRegistry::SetServerRunning(bool running)
 {
     std::lock_guard<std::mutex> l(registryMutex_);
@@ -80,7 +82,7 @@ void LiveStreamRegistry::PushLiveFrame(const wxString& name, const unsigned char
 // already has. Counts jitter by a push or two a period: a rate within a tenth is kept.
 void LiveStreamRegistry::CountPush(Stream& s)
 {
-    const std::uint32_t now = TickCount();
+    const std::uint32_t now = clock_.Tick();
     if (s.pushes++ == 0) s.rateTick = now;
     const std::uint32_t elapsed = TickElapsed(s.rateTick, now);
     if (elapsed < kRatePeriodMs) return;

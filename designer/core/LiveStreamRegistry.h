@@ -17,8 +17,12 @@ public:
     virtual void SetPictureRate(int) {}
 };
 
+class Clock;
+
 class DORV_API LiveStreamRegistry {
 public:
+    // The clock pushes are counted by (the system's unless tests give one).
+    explicit LiveStreamRegistry(Clock* clock = nullptr);
     void SetServerRunning(bool running);
     bool ServerRunning();
 
@@ -51,9 +55,10 @@ private:
         int pushes = 0;
         int fps = 0;
     };
-    static void CountPush(Stream& s);
+    void CountPush(Stream& s);
     std::shared_ptr<Stream> Find(const wxString& name);
 
+    Clock& clock_;
     std::mutex registryMutex_;
     bool running_ = false;
     std::vector<std::shared_ptr<Stream>> streams_;

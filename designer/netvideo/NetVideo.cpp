@@ -3,7 +3,7 @@
 #include "OnvifSoapThread.h"
 #include "WSDiscoveryResponder.h"
 
-NetVideo::NetVideo(const RtspSettings& settings) : settings_(settings) {}
+NetVideo::NetVideo(const RtspSettings& settings) : settings_(settings), registry_(settings.rateClock) {}
 
 NetVideo::~NetVideo()
 {

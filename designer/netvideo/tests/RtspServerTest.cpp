@@ -421,22 +421,40 @@ TEST(RtspServerStart, RemovingAllEndsAThreadStillWaitingForItsPort)
 
 TEST_F(RtspServer, TheDescriptionCarriesTheRateThePicturesComeAt)
 {
-    // Ten pictures a second: neither the encoder's first guess nor the old fixed rate. Pushed
-    // for two counting periods before anyone asks, then for five seconds more: the rate follows.
+    // Ten pictures a second on the test's clock (neither the encoder's first guess nor the old
+    // fixed rate) for three seconds before anyone asks, then five a second for six seconds.
+    ManualClock clock(1000);
+    net->RemoveAllLiveStreams();
+    net->StopRtspServer();
+    RtspSettings s = Loopback();
+    s.rateClock = &clock;
+    Start(s);
     net->AddLiveStream("Lane", 300000);
-    auto p = std::make_unique<Pusher>(*net, "Lane", 320, 240, Solid(320, 240, 30, 60, 90), 100ms);
-    ASSERT_TRUE(WaitFor([&] { return p->pushes >= 45; }, 60s));
-    const std::string url = rtsptest::Url(port, "/Lane");
-    auto sdpRate = [&] {
-        RawClient c(port);
-        const RawClient::Reply r = c.Request("DESCRIBE", url, "Accept: application/sdp\r\n");
-        const size_t at = r.body.find("a=framerate:");
-        return at == std::string::npos ? 0.0 : std::atof(r.body.c_str() + at + 12);
+    const std::vector<uint8_t> px = Solid(320, 240, 30, 60, 90);
+    const auto push = [&](int count, uint32_t stepMs) {
+        for (int i = 0; i < count; ++i) {
+            net->SetLiveStreamSize("Lane", 320, 240);
+            net->PushLiveFrame("Lane", px.data(), 320, 240);
+            clock.Advance(stepMs);
+        }
     };
-    // Counted over a busy machine's pushes: within two pictures.
-    EXPECT_NEAR(10.0, sdpRate(), 2.0);
-    p.reset();
-    p = std::make_unique<Pusher>(*net, "Lane", 320, 240, Solid(320, 240, 30, 60, 90), 200ms);
-    ASSERT_TRUE(WaitFor([&] { return p->pushes >= 23; }, 60s));
-    EXPECT_NEAR(5.0, sdpRate(), 1.0);
+    const std::string url = rtsptest::Url(port, "/Lane");
+    // The rate in the description; asked again while the server still lets go of the media
+    // the last description prepared (it answers 503 meanwhile).
+    const auto sdpRate = [&] {
+        double rate = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            RawClient c(port);
+            const RawClient::Reply r = c.Request("DESCRIBE", url, "Accept: application/sdp\r\n");
+            const size_t at = r.body.find("a=framerate:");
+            if (r.status != 200 || at == std::string::npos) return false;
+            rate = std::atof(r.body.c_str() + at + 12);
+            return true;
+        }));
+        return rate;
+    };
+    push(30, 100);
+    EXPECT_EQ(10.0, sdpRate());
+    push(30, 200);
+    EXPECT_EQ(5.0, sdpRate());
 }
