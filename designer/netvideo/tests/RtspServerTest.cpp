@@ -439,22 +439,21 @@ TEST_F(RtspServer, TheDescriptionCarriesTheRateThePicturesComeAt)
         }
     };
     const std::string url = rtsptest::Url(port, "/Lane");
-    // The rate in the description; asked again while the server still lets go of the media
-    // the last description prepared (it answers 503 meanwhile).
-    const auto sdpRate = [&] {
-        double rate = 0;
-        EXPECT_TRUE(WaitFor([&] {
+    // Whether the description comes to carry that rate: asked again while the server still
+    // holds the media an earlier description prepared (it answers 503 while letting go of it,
+    // or that media's description while keeping it).
+    double last = 0;
+    const auto describes = [&](double want) {
+        return WaitFor([&] {
             RawClient c(port);
             const RawClient::Reply r = c.Request("DESCRIBE", url, "Accept: application/sdp\r\n");
             const size_t at = r.body.find("a=framerate:");
-            if (r.status != 200 || at == std::string::npos) return false;
-            rate = std::atof(r.body.c_str() + at + 12);
-            return true;
-        }));
-        return rate;
+            last = r.status != 200 || at == std::string::npos ? 0 : std::atof(r.body.c_str() + at + 12);
+            return last == want;
+        });
     };
     push(30, 100);
-    EXPECT_EQ(10.0, sdpRate());
+    EXPECT_TRUE(describes(10.0)) << last;
     push(30, 200);
-    EXPECT_EQ(5.0, sdpRate());
+    EXPECT_TRUE(describes(5.0)) << last;
 }
