@@ -1,7 +1,10 @@
 // Live video figures: convert+encode pictures per second of the stream encoder against
 // ffmpeg's libx264 with the same options, the time a push spends encoding (inside the lane's
 // output lock), and push-to-arrival latency over RTSP (TCP interleaved and UDP).
+// With "rate": the bit rate a client receives against the configured one at 5, 10 and 25
+// pictures a second.
 //   netvideo_bench [pictures]
+//   netvideo_bench rate
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,9 +142,60 @@ Latency Measure(NetVideo& net, int port, int w, int h, const std::vector<std::ve
 }
 }
 
+// Pushes the scene at fps for 3 s, then for 10 s while a client plays over TCP: the bits a
+// second the client receives (RTP payload and headers).
+double ReceivedBitRate(NetVideo& net, int w, int h, int fps, int bitrate,
+                       const std::vector<std::vector<uint8_t>>& frames)
+{
+    net.AddLiveStream("Rate", bitrate);
+    net.SetLiveStreamSize("Rate", w, h);
+    std::atomic<bool> stop{false};
+    std::thread pusher([&] {
+        auto next = SteadyClock::now();
+        for (size_t i = 0; !stop; ++i) {
+            net.PushLiveFrame("Rate", frames[i % frames.size()].data(), w, h);
+            next += std::chrono::microseconds(1000000 / fps);
+            std::this_thread::sleep_until(next);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const int port = net.RtspPort();
+    rtsptest::RawClient c(port);
+    const std::string url = rtsptest::Url(port, "/Rate");
+    c.Request("DESCRIBE", url, "Accept: application/sdp\r\n");
+    c.Request("SETUP", url + "/stream=0", "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
+    c.Request("PLAY", url);
+    c.Drain(std::chrono::seconds(1));
+    const size_t before = c.rtpBytes;
+    const auto t0 = SteadyClock::now();
+    c.Drain(std::chrono::seconds(10));
+    const double seconds = Ms(SteadyClock::now() - t0) / 1000.0;
+    const double bits = (c.rtpBytes - before) * 8.0 / seconds;
+    c.Request("TEARDOWN", url);
+    stop = true;
+    pusher.join();
+    net.RemoveLiveStream("Rate");
+    return bits;
+}
+
+int RateTable(NetVideo& net)
+{
+    const int w = 640, h = 480;
+    const auto frames = Scene(w, h, 250);
+    std::printf("| pictures a second | configured bit/s | received bit/s |\n|---|---|---|\n");
+    for (const int bitrate : {1000000, 200000}) {
+        for (const int fps : {5, 10, 25}) {
+            std::printf("| %d | %d | %.0f |\n", fps, bitrate, ReceivedBitRate(net, w, h, fps, bitrate, frames));
+            std::fflush(stdout);
+        }
+    }
+    net.RemoveAllLiveStreams();
+    net.StopRtspServer();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
     rtsptest::TempDir tmp;
     RtspSettings s;
     s.address = "127.0.0.1";
@@ -148,6 +203,8 @@ int main(int argc, char** argv)
     NetVideo net(s);
     net.StartRtspServer();
     while (!net.RtspServerRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (argc > 1 && std::string(argv[1]) == "rate") return RateTable(net);
+    const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
 
     std::printf("| size | ours pictures/s | ffmpeg libx264 pictures/s | push (encode) ms median / p90 | "
                 "TCP arrival ms median / p90 | UDP arrival ms median / p90 |\n|---|---|---|---|---|---|\n");

@@ -1,6 +1,16 @@
 #include "LiveStreamRegistry.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/Tick.h"
+
+namespace {
+// Pushes are counted over this many milliseconds.
+constexpr std::uint32_t kRatePeriodMs = 2000;
+}
+
+LiveStreamRegistry::LiveStreamRegistry(Clock* clock) : clock_(clock ? *clock : Clock::System()) {}
 
 void LiveStreamRegistry::SetServerRunning(bool running)
 {
@@ -64,7 +74,25 @@ void LiveStreamRegistry::PushLiveFrame(const wxString& name, const unsigned char
     std::shared_ptr<Stream> s = Find(name);
     if (!s) return;
     std::lock_guard<std::mutex> sl(s->lock);
+    CountPush(*s);
     if (s->client) s->client->Encode(pixels, width, height);
+}
+
+// Every push counts, played or not, so that a client's encoder starts at the rate the stream
+// already has. Counts jitter by a push or two a period: a rate within a tenth is kept.
+void LiveStreamRegistry::CountPush(Stream& s)
+{
+    const std::uint32_t now = clock_.Tick();
+    if (s.pushes++ == 0) s.rateTick = now;
+    const std::uint32_t elapsed = TickElapsed(s.rateTick, now);
+    if (elapsed < kRatePeriodMs) return;
+    // The pushes between the first and this one, over the time between them.
+    const int rate = static_cast<int>(((s.pushes - 1) * 1000L + elapsed / 2) / elapsed);
+    s.pushes = 1;
+    s.rateTick = now;
+    if (rate < 1 || std::abs(rate - s.fps) * 10 <= s.fps) return;
+    s.fps = rate;
+    if (s.client) s.client->SetPictureRate(rate);
 }
 
 bool LiveStreamRegistry::AttachClient(const wxString& name, std::shared_ptr<LiveFrameSink> sink)
@@ -73,6 +101,7 @@ bool LiveStreamRegistry::AttachClient(const wxString& name, std::shared_ptr<Live
     if (!s) return false;
     std::lock_guard<std::mutex> sl(s->lock);
     s->client = std::move(sink);
+    if (s->client && s->fps > 0) s->client->SetPictureRate(s->fps);
     return true;
 }
 
@@ -84,7 +113,7 @@ void LiveStreamRegistry::DetachClient(const wxString& name, const LiveFrameSink*
     if (s->client.get() == sink) s->client.reset();
 }
 
-bool LiveStreamRegistry::StreamSettings(const wxString& name, int& width, int& height, int& bitrate)
+bool LiveStreamRegistry::StreamSettings(const wxString& name, int& width, int& height, int& bitrate, int* fps)
 {
     std::shared_ptr<Stream> s = Find(name);
     if (!s) return false;
@@ -92,5 +121,6 @@ bool LiveStreamRegistry::StreamSettings(const wxString& name, int& width, int& h
     width = s->width;
     height = s->height;
     bitrate = s->bitrate;
+    if (fps) *fps = s->fps;
     return true;
 }

@@ -2,6 +2,7 @@
 // What the core calls of the network video services: the live H.264 stream registry of the
 // RTSP server, the ONVIF SOAP thread and the WS-Discovery responder of a lane or camera.
 // Stream names are lane and camera names, compared exactly (case-sensitively).
+#include <string>
 #include <wx/string.h>
 #include "DorvApi.h"
 
@@ -48,6 +49,8 @@ public:
     // Created and running; null when the service cannot be made here.
     virtual SoapThread* StartSoapThread(const wxString& name, int port, int bitrate) = 0;
     virtual WSDiscovery* StartWSDiscovery(const wxString& name, int servicePort, int udpPort) = 0;
+    // The ONVIF user the devices started from now on ask for (UTF-8; an empty user: none).
+    virtual void SetOnvifCredentials(const std::string& /*user*/, const std::string& /*password*/) {}
 };
 
 // The services the core uses: the installed ones, or a stand-in without RTSP server that

@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include "FileStore.h"
+#include "NetVideoServices.h"
 #include "PasswordVerifier.h"
 #include "Project.h"
 #include "RecordCodec.h"
@@ -90,6 +91,8 @@ int Project::LoadDesignerSettings()
         if (!value.empty())
             *field = value;
     }
+    // The login the ONVIF devices ask for; handed on, never kept or printed here.
+    TheNetVideo().SetOnvifCredentials(SettingValue(text, "OnvifUser"), SettingValue(text, "OnvifPassword"));
     return 1;
 }
 

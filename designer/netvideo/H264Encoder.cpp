@@ -36,11 +36,12 @@ void H264Encoder::Close()
     av_packet_free(&packet_);
 }
 
-bool H264Encoder::Open(int bitrate, int width, int height)
+bool H264Encoder::Open(int bitrate, int width, int height, int fps)
 {
     Close();
     width_ = width;
     height_ = height;
+    fps_ = fps < 1 ? 1 : fps > kMaxFps ? kMaxFps : fps;
     nextPts_ = 0;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_H264);
     if (!codec) {
@@ -55,9 +56,18 @@ bool H264Encoder::Open(int bitrate, int width, int height)
     ctx_->codec_type = AVMEDIA_TYPE_VIDEO;
     ctx_->codec_id = AV_CODEC_ID_H264;
     ctx_->bit_rate = bitrate;
+    // A one-second buffer at the bit rate: without it x264's average lets the first seconds of
+    // a stream (which is all a short viewing is) run far over it.
+    if (bitrate > 0) {
+        ctx_->rc_max_rate = bitrate;
+        ctx_->rc_buffer_size = bitrate;
+    }
     ctx_->width = width & ~1;
     ctx_->height = height & ~1;
-    ctx_->time_base = AVRational{1, 5};
+    // One tick a picture: x264's rate control and the stream's timing information both take
+    // the rate from here.
+    ctx_->time_base = AVRational{1, fps_};
+    ctx_->framerate = AVRational{fps_, 1};
     ctx_->gop_size = 0;
     ctx_->max_b_frames = 0;
     ctx_->pix_fmt = AV_PIX_FMT_YUV420P;

@@ -17,6 +17,9 @@ class DORV_API H264Encoder {
 public:
     // Largest access unit kept; a bigger one is dropped.
     static constexpr int kMaxOutput = 300000;
+    // The rate a device describes until pictures are counted.
+    static constexpr int kDefaultFps = 25;
+    static constexpr int kMaxFps = 120;
 
     H264Encoder() = default;
     ~H264Encoder();
@@ -24,13 +27,16 @@ public:
     H264Encoder& operator=(const H264Encoder&) = delete;
 
     // Opens for pictures of width x height (odd sizes lose their last column or row: 4:2:0
-    // needs even ones). False, with a message on the error stream, when it cannot.
-    bool Open(int bitrate, int width, int height);
+    // needs even ones) arriving fps a second: the rate control spends the bit rate over that
+    // many pictures, and the parameter sets carry it (frame rate, level). False, with a message
+    // on the error stream, when it cannot.
+    bool Open(int bitrate, int width, int height, int fps = kDefaultFps);
     void Close();
     bool IsOpen() const { return ctx_ != nullptr && frame_ != nullptr; }
     // The picture size it was opened for.
     int Width() const { return width_; }
     int Height() const { return height_; }
+    int Fps() const { return fps_; }
 
     // Converts and encodes one picture (rows of exactly 3 x width bytes). outSize becomes the
     // access unit's length (start codes included); 0 when the height does not match or the unit
@@ -41,6 +47,6 @@ private:
     AVCodecContext* ctx_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
-    int width_ = 0, height_ = 0;
+    int width_ = 0, height_ = 0, fps_ = 0;
     int64_t nextPts_ = 0;
 };

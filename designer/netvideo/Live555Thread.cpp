@@ -367,14 +367,14 @@ void Live555Thread::OnMediaConfigure(GstRTSPMediaFactory* factory, GstRTSPMedia*
     auto* self = static_cast<Live555Thread*>(data);
     const auto* name = static_cast<const wxString*>(g_object_get_data(G_OBJECT(factory), kStreamKey));
     if (!name) return;
-    int width = 0, height = 0, bitrate = 0;
-    if (!self->registry_.StreamSettings(*name, width, height, bitrate)) return;
+    int width = 0, height = 0, bitrate = 0, fps = 0;
+    if (!self->registry_.StreamSettings(*name, width, height, bitrate, &fps)) return;
     GstElement* bin = gst_rtsp_media_get_element(media);
     GstElement* appsrc = gst_bin_get_by_name_recurse_up(GST_BIN(bin), "src");
     gst_object_unref(bin);
     if (!appsrc) return;
     auto source = std::make_shared<MyDeviceSource>(ToUtf8(*name), appsrc,
-                                                   gst_rtsp_media_get_stream(media, 0), width, height, bitrate,
+                                                   gst_rtsp_media_get_stream(media, 0), width, height, bitrate, fps,
                                                    &self->counters_, self->settings_.stampClock);
     gst_object_unref(appsrc);
 

@@ -29,6 +29,8 @@ struct RtspSettings {
     // When set, a picture's capture time is read from this clock rather than from the media's
     // own running time, so tests can stamp pictures without depending on how fast they run.
     Clock* stampClock = nullptr;
+    // When set, the registry counts the pushes of each stream by this clock (tests pace them).
+    Clock* rateClock = nullptr;
 };
 
 class Live555Thread {

@@ -1,5 +1,6 @@
 #include "MyDeviceSource.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <gst/app/gstappsrc.h>
@@ -19,12 +20,13 @@ GstRTSPFilterResult CountTransport(GstRTSPStream*, GstRTSPStreamTransport*, gpoi
 }
 
 MyDeviceSource::MyDeviceSource(const std::string& name, GstElement* appsrc, GstRTSPStream* stream, int width,
-                               int height, int bitrate, LiveSourceCounters* counters, Clock* stampClock)
+                               int height, int bitrate, int fps, LiveSourceCounters* counters, Clock* stampClock)
     : name_(name), counters_(counters), stampClock_(stampClock), bitrate_(bitrate), width_(width), height_(height),
       appsrc_(GST_ELEMENT(gst_object_ref(appsrc))),
-      stream_(stream ? GST_RTSP_STREAM(gst_object_ref(stream)) : nullptr), out_(H264Encoder::kMaxOutput)
+      stream_(stream ? GST_RTSP_STREAM(gst_object_ref(stream)) : nullptr), fps_(fps > 0 ? fps : H264Encoder::kDefaultFps),
+      out_(H264Encoder::kMaxOutput)
 {
-    encoder_.Open(bitrate_, width_, height_);
+    encoder_.Open(bitrate_, width_, height_, fps_);
     rateTick_ = TickCount();
     ++counters_->sources;
 }
@@ -63,6 +65,12 @@ bool MyDeviceSource::FeedGrey()
     return true;
 }
 
+void MyDeviceSource::SetPictureRate(int fps)
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    if (fps > 0) fps_ = std::min(fps, H264Encoder::kMaxFps);
+}
+
 void MyDeviceSource::SetPrepared()
 {
     std::lock_guard<std::mutex> l(mutex_);
@@ -82,7 +90,10 @@ void MyDeviceSource::EncodeLocked(const unsigned char* pixels, int width, int he
     if (width != encoder_.Width() || height != encoder_.Height()) {
         // The encoder follows the size of the pictures themselves.
         std::fprintf(stderr, "Restart avcodec\n");
-        encoder_.Open(bitrate_, width, height);
+        encoder_.Open(bitrate_, width, height, fps_);
+    } else if (fps_ != encoder_.Fps()) {
+        std::fprintf(stderr, "Stream %s: encoding at %d pictures a second\n", name_.c_str(), fps_);
+        encoder_.Open(bitrate_, width, height, fps_);
     }
     if (!encoder_.IsOpen()) return;
     int size = 0;
@@ -94,10 +105,10 @@ void MyDeviceSource::EncodeLocked(const unsigned char* pixels, int width, int he
     ++ratePictures_;
     rateBytes_ += size;
     const uint32_t now = TickCount();
-    if (now - rateTick_ > kRatePeriodMs) {
-        // Printed only: fed back into the encoder, x264 would retune to its own output and drift.
+    const uint32_t elapsed = TickElapsed(rateTick_, now);
+    if (elapsed > kRatePeriodMs) {
         std::fprintf(stderr, "Stream %s: %d pictures, %ld bit/s\n", name_.c_str(), ratePictures_,
-                     static_cast<long>(rateBytes_ * 8 / 5.0));
+                     static_cast<long>(rateBytes_ * 8000.0 / elapsed));
         rateTick_ = now;
         ratePictures_ = 0;
         rateBytes_ = 0;

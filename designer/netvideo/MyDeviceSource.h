@@ -3,6 +3,7 @@
 // Pictures pushed by grab and lane threads are encoded on the pushing thread, one access unit
 // per buffer into the media's appsrc (h264parse and rtph264pay do the rest). It encodes only
 // while the media is preparing or has an active transport, so nobody playing costs nothing.
+// The encoder runs at the rate the registry counts for the stream, reopened when it changes.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -27,10 +28,12 @@ public:
     // appsrc and stream are referenced for the source's life. Pictures are stamped with the
     // media's running time, or with stampClock's time since the first picture when given.
     MyDeviceSource(const std::string& name, GstElement* appsrc, GstRTSPStream* stream, int width, int height,
-                   int bitrate, LiveSourceCounters* counters, Clock* stampClock = nullptr);
+                   int bitrate, int fps, LiveSourceCounters* counters, Clock* stampClock = nullptr);
     ~MyDeviceSource() override;
 
     void Encode(const unsigned char* pixels, int width, int height) override { PushPicture(pixels, width, height); }
+    // From the next picture on the encoder runs at this rate (0: its default).
+    void SetPictureRate(int fps) override;
     // Rows of exactly 3 x width bytes; read only during the call.
     void PushPicture(const unsigned char* pixels, int width, int height);
     // Before the first push a grey picture of the stream's size keeps the media answering
@@ -62,6 +65,7 @@ private:
     bool pushed_ = false;
     bool stamped_ = false;
     GstClockTime lastPts_ = 0;
+    int fps_;   // the rate the encoder is wanted at
     uint32_t rateTick_ = 0;
     int ratePictures_ = 0;
     long rateBytes_ = 0;

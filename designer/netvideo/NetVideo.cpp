@@ -3,7 +3,7 @@
 #include "OnvifSoapThread.h"
 #include "WSDiscoveryResponder.h"
 
-NetVideo::NetVideo(const RtspSettings& settings) : settings_(settings) {}
+NetVideo::NetVideo(const RtspSettings& settings) : settings_(settings), registry_(settings.rateClock) {}
 
 NetVideo::~NetVideo()
 {
@@ -79,6 +79,8 @@ SoapThread* NetVideo::StartSoapThread(const wxString& name, int port, int bitrat
         std::lock_guard<std::mutex> l(mutex_);
         options.addresses = addresses_;
         options.rtspPort = thread_ && thread_->Port() > 0 ? thread_->Port() : settings_.port;
+        options.credentials = credentials_;
+        if (!settings_.address.empty() && settings_.address != "0.0.0.0") options.rtspHost = settings_.address;
     }
     auto* soap = new OnvifSoapThread(std::string(name.utf8_str()), port, bitrate, options);
     soap->Run();
@@ -95,6 +97,12 @@ WSDiscovery* NetVideo::StartWSDiscovery(const wxString& name, int servicePort, i
     auto* discovery = new WSDiscoveryResponder(std::string(name.utf8_str()), servicePort, udpPort, options);
     discovery->Run();
     return discovery;
+}
+
+void NetVideo::SetOnvifCredentials(const std::string& user, const std::string& password)
+{
+    std::lock_guard<std::mutex> l(mutex_);
+    credentials_ = OnvifCredentials{user, password};
 }
 
 void NetVideo::SetHostAddressSource(const HostAddressSource& source)

@@ -8,6 +8,7 @@
 #include "Live555Thread.h"
 #include "LiveStreamRegistry.h"
 #include "NetVideoServices.h"
+#include "OnvifAccess.h"
 #include "OnvifDeviceConfig.h"
 
 class DORV_API NetVideo : public NetVideoServices {
@@ -26,6 +27,7 @@ public:
     void PushLiveFrame(const wxString& name, const unsigned char* pixels, int width, int height) override;
     SoapThread* StartSoapThread(const wxString& name, int port, int bitrate) override;
     WSDiscovery* StartWSDiscovery(const wxString& name, int servicePort, int udpPort) override;
+    void SetOnvifCredentials(const std::string& user, const std::string& password) override;
 
     // The addresses the ONVIF answers advertise (this computer's IPv4 addresses by default).
     void SetHostAddressSource(const HostAddressSource& source);
@@ -47,4 +49,5 @@ private:
     std::unique_ptr<Live555Thread> thread_;
     HostAddressSource addresses_ = LocalIPv4Addresses;
     std::string discoveryFolder_;
+    OnvifCredentials credentials_;
 };

@@ -162,7 +162,8 @@ tt__Profile* MakeProfile(soap* s, const OnvifDeviceConfig& c, const char* name, 
 void AnswerStreamUri(soap* s, const OnvifDeviceConfig& c, _trt__GetStreamUriResponse& r)
 {
     auto* uri = soap_new_tt__MediaUri(s);
-    uri->Uri = "rtsp://" + FirstHostAddress(c) + ":" + std::to_string(c.rtspPort) + "/" + EncodedDeviceName(c);
+    const std::string host = c.rtspHost.empty() ? FirstHostAddress(c) : c.rtspHost;
+    uri->Uri = "rtsp://" + host + ":" + std::to_string(c.rtspPort) + "/" + EncodedDeviceName(c);
     uri->InvalidAfterConnect = false;
     uri->InvalidAfterReboot = false;
     uri->Timeout = OnvifDuration(1000);

@@ -8,12 +8,12 @@
 #include "OnvifDeviceConfig.h"
 #include "soapH.h"
 
-// What the service objects of one SOAP thread answer from: the description copied at each
-// accepted connection, and the wall clock the date-and-time answer reads.
+// What the service objects answer one connection from: the description copied when it was
+// accepted, and the wall clock the date-and-time answer reads.
 struct OnvifAnswerContext {
     OnvifDeviceConfig config;
     std::time_t (*now)() = nullptr;
-    void* thread = nullptr;   // the SOAP thread serving with this context
+    void* connection = nullptr;   // the SOAP thread's record of the connection
 };
 
 void AnswerDeviceInformation(const OnvifDeviceConfig& c, _tds__GetDeviceInformationResponse& r);

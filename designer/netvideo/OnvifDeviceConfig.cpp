@@ -4,8 +4,15 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <cstring>
 #include <random>
 
 #include "StreamPath.h"
@@ -40,6 +47,32 @@ OnvifDeviceConfig MakeOnvifDeviceConfig(const std::string& name, int port, int f
     return c;
 }
 
+std::string LocalAddressOf(int socket)
+{
+    sockaddr_storage a{};
+    socklen_t n = sizeof a;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&a), &n) != 0) return "";
+    in_addr v4{};
+    if (a.ss_family == AF_INET) {
+        v4 = reinterpret_cast<const sockaddr_in*>(&a)->sin_addr;
+    } else if (a.ss_family == AF_INET6) {
+        const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr;
+        if (!IN6_IS_ADDR_V4MAPPED(&v6)) return "";
+        std::memcpy(&v4, v6.s6_addr + 12, sizeof v4);
+    } else {
+        return "";
+    }
+    char text[INET_ADDRSTRLEN] = {};
+    return inet_ntop(AF_INET, &v4, text, sizeof text) ? text : "";
+}
+
+std::vector<std::string> ReachedFirst(std::vector<std::string> addresses, const std::string& local)
+{
+    const auto at = std::find(addresses.begin(), addresses.end(), local);
+    if (at != addresses.end()) std::rotate(addresses.begin(), at, at + 1);
+    return addresses;
+}
+
 std::string FirstHostAddress(const OnvifDeviceConfig& config)
 {
     return config.addresses.empty() ? std::string("127.0.0.1") : config.addresses.front();
@@ -50,9 +83,11 @@ std::string EncodedDeviceName(const OnvifDeviceConfig& config)
     return StreamPath(wxString::FromUTF8(config.name.c_str())).substr(1);   // without its "/"
 }
 
-std::string MakeUuidText(int seed)
+namespace {
+
+template <typename Gen>
+std::string UuidText(Gen& gen)
 {
-    std::minstd_rand gen(static_cast<std::minstd_rand::result_type>(static_cast<unsigned>(seed)));
     static const char kHex[] = "0123456789abcdef";
     std::string s = "uuid:";
     for (int i = 0; i < 32; ++i) {
@@ -60,6 +95,52 @@ std::string MakeUuidText(int seed)
         s += kHex[gen() % 16];
     }
     return s;
+}
+
+std::string FirstLine(const char* path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+std::string MakeUuidText(int seed, const std::string& machine)
+{
+    if (machine.empty()) {
+        std::minstd_rand gen(static_cast<std::minstd_rand::result_type>(static_cast<unsigned>(seed)));
+        return UuidText(gen);
+    }
+    // FNV-1a over the machine and the port.
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : machine + ":" + std::to_string(seed)) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    std::mt19937_64 gen(h);
+    return UuidText(gen);
+}
+
+std::string RandomUuidText()
+{
+    thread_local std::mt19937_64 gen{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+    return UuidText(gen);
+}
+
+std::string MachineIdentifier()
+{
+    static const std::string id = [] {
+        for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+            const std::string line = FirstLine(path);
+            if (!line.empty()) return line;
+        }
+        char host[256] = {};
+        return gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
+    }();
+    return id;
 }
 
 std::string OnvifDuration(long ms)

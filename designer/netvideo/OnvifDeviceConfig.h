@@ -16,6 +16,7 @@ struct OnvifDeviceConfig {
     int frameRate = 25;
     int bitRate = 0;
     int rtspPort = 8554;                  // where the stream of that name plays
+    std::string rtspHost;                 // the RTSP server's address when it listens on one only
 };
 
 // The addresses a device advertises; tests inject their own lists.
@@ -29,15 +30,31 @@ DORV_API std::vector<std::string> LocalIPv4Addresses();
 DORV_API OnvifDeviceConfig MakeOnvifDeviceConfig(const std::string& name, int port, int frameRate,
                                                  int bitRate, const HostAddressSource& addresses);
 
+// The local IPv4 address of a connected or receiving socket ("" when it has none), an IPv4
+// address mapped into IPv6 included.
+DORV_API std::string LocalAddressOf(int socket);
+
+// The addresses with local first when it is one of them: a client is told the address it
+// reached the device on. Otherwise (loopback, an address not advertised) they stay as they are.
+DORV_API std::vector<std::string> ReachedFirst(std::vector<std::string> addresses, const std::string& local);
+
 // The first advertised address, or the loopback address when there is none.
 DORV_API std::string FirstHostAddress(const OnvifDeviceConfig& config);
 
 // The name percent-encoded as in its stream path, for the URIs that carry it.
 DORV_API std::string EncodedDeviceName(const OnvifDeviceConfig& config);
 
-// "uuid:" and 32 hexadecimal digits in 8-4-4-4-12 groups, the same text for one seed on every
-// run (its own generator, so no other user of rand() can shift it).
-DORV_API std::string MakeUuidText(int seed);
+// "uuid:" and 32 hexadecimal digits in 8-4-4-4-12 groups, the same text for one seed and machine
+// identifier on every run (its own generator, so no other user of rand() can shift it): a device's
+// identity, one per port on one machine and different on another.
+DORV_API std::string MakeUuidText(int seed, const std::string& machine = "");
+
+// A fresh identifier of the same shape for every call (a message's own).
+DORV_API std::string RandomUuidText();
+
+// What tells this machine from others, stable across restarts: /etc/machine-id (or D-Bus's copy),
+// else the host name.
+DORV_API std::string MachineIdentifier();
 
 // Milliseconds as an ONVIF duration in hours, minutes and seconds ("PT0H0M0.060S", "PT0H0M1S").
 DORV_API std::string OnvifDuration(long ms);

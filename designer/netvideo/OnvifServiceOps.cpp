@@ -1,3 +1,4 @@
+#include "OnvifAccess.h"
 #include "OnvifAnswers.h"
 #include "soapDeviceBindingService.h"
 #include "soapDisplayBindingService.h"
@@ -5,7 +6,9 @@
 #include "soapMediaBindingService.h"
 
 // The operations of the four generated service classes. The answers with content read the
-// description of the thread's answer context; every other operation reads its request and
+// description of the thread's answer context; the operations that would change the device's
+// users, access, network or state answer that they are not supported (an empty success would
+// tell a recorder that, say, a password was set); every other operation reads its request and
 // answers an empty success, changing nothing.
 
 namespace {
@@ -64,13 +67,15 @@ int MediaBindingService::GetStreamUri(_trt__GetStreamUri*, _trt__GetStreamUriRes
 
 #define EMPTY_ANSWER(Service, prefix, Op) \
     int Service::Op(_##prefix##__##Op*, _##prefix##__##Op##Response&) { return SOAP_OK; }
+#define NOT_SUPPORTED(Service, prefix, Op) \
+    int Service::Op(_##prefix##__##Op*, _##prefix##__##Op##Response&) { return OnvifActionNotSupported(soap); }
 
 EMPTY_ANSWER(DeviceBindingService, tds, GetServices)
 EMPTY_ANSWER(DeviceBindingService, tds, GetServiceCapabilities)
 EMPTY_ANSWER(DeviceBindingService, tds, SetSystemDateAndTime)
-EMPTY_ANSWER(DeviceBindingService, tds, SetSystemFactoryDefault)
+NOT_SUPPORTED(DeviceBindingService, tds, SetSystemFactoryDefault)
 EMPTY_ANSWER(DeviceBindingService, tds, UpgradeSystemFirmware)
-EMPTY_ANSWER(DeviceBindingService, tds, SystemReboot)
+NOT_SUPPORTED(DeviceBindingService, tds, SystemReboot)
 EMPTY_ANSWER(DeviceBindingService, tds, RestoreSystem)
 EMPTY_ANSWER(DeviceBindingService, tds, GetSystemBackup)
 EMPTY_ANSWER(DeviceBindingService, tds, GetSystemLog)
@@ -87,34 +92,34 @@ EMPTY_ANSWER(DeviceBindingService, tds, GetEndpointReference)
 EMPTY_ANSWER(DeviceBindingService, tds, GetRemoteUser)
 EMPTY_ANSWER(DeviceBindingService, tds, SetRemoteUser)
 EMPTY_ANSWER(DeviceBindingService, tds, GetUsers)
-EMPTY_ANSWER(DeviceBindingService, tds, CreateUsers)
-EMPTY_ANSWER(DeviceBindingService, tds, DeleteUsers)
-EMPTY_ANSWER(DeviceBindingService, tds, SetUser)
+NOT_SUPPORTED(DeviceBindingService, tds, CreateUsers)
+NOT_SUPPORTED(DeviceBindingService, tds, DeleteUsers)
+NOT_SUPPORTED(DeviceBindingService, tds, SetUser)
 EMPTY_ANSWER(DeviceBindingService, tds, GetWsdlUrl)
 EMPTY_ANSWER(DeviceBindingService, tds, SetDPAddresses)
 EMPTY_ANSWER(DeviceBindingService, tds, GetHostname)
-EMPTY_ANSWER(DeviceBindingService, tds, SetHostname)
+NOT_SUPPORTED(DeviceBindingService, tds, SetHostname)
 EMPTY_ANSWER(DeviceBindingService, tds, SetHostnameFromDHCP)
 EMPTY_ANSWER(DeviceBindingService, tds, GetDNS)
-EMPTY_ANSWER(DeviceBindingService, tds, SetDNS)
+NOT_SUPPORTED(DeviceBindingService, tds, SetDNS)
 EMPTY_ANSWER(DeviceBindingService, tds, GetNTP)
-EMPTY_ANSWER(DeviceBindingService, tds, SetNTP)
+NOT_SUPPORTED(DeviceBindingService, tds, SetNTP)
 EMPTY_ANSWER(DeviceBindingService, tds, GetDynamicDNS)
 EMPTY_ANSWER(DeviceBindingService, tds, SetDynamicDNS)
 EMPTY_ANSWER(DeviceBindingService, tds, GetNetworkInterfaces)
-EMPTY_ANSWER(DeviceBindingService, tds, SetNetworkInterfaces)
+NOT_SUPPORTED(DeviceBindingService, tds, SetNetworkInterfaces)
 EMPTY_ANSWER(DeviceBindingService, tds, GetNetworkProtocols)
 EMPTY_ANSWER(DeviceBindingService, tds, SetNetworkProtocols)
 EMPTY_ANSWER(DeviceBindingService, tds, GetNetworkDefaultGateway)
-EMPTY_ANSWER(DeviceBindingService, tds, SetNetworkDefaultGateway)
+NOT_SUPPORTED(DeviceBindingService, tds, SetNetworkDefaultGateway)
 EMPTY_ANSWER(DeviceBindingService, tds, GetZeroConfiguration)
 EMPTY_ANSWER(DeviceBindingService, tds, SetZeroConfiguration)
 EMPTY_ANSWER(DeviceBindingService, tds, GetIPAddressFilter)
-EMPTY_ANSWER(DeviceBindingService, tds, SetIPAddressFilter)
-EMPTY_ANSWER(DeviceBindingService, tds, AddIPAddressFilter)
+NOT_SUPPORTED(DeviceBindingService, tds, SetIPAddressFilter)
+NOT_SUPPORTED(DeviceBindingService, tds, AddIPAddressFilter)
 EMPTY_ANSWER(DeviceBindingService, tds, RemoveIPAddressFilter)
 EMPTY_ANSWER(DeviceBindingService, tds, GetAccessPolicy)
-EMPTY_ANSWER(DeviceBindingService, tds, SetAccessPolicy)
+NOT_SUPPORTED(DeviceBindingService, tds, SetAccessPolicy)
 EMPTY_ANSWER(DeviceBindingService, tds, CreateCertificate)
 EMPTY_ANSWER(DeviceBindingService, tds, GetCertificates)
 EMPTY_ANSWER(DeviceBindingService, tds, GetCertificatesStatus)

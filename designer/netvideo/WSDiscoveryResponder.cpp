@@ -1,20 +1,13 @@
 #include "WSDiscoveryResponder.h"
 
-#include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <fstream>
 
 #include "platform/Paths.h"
+#include "DiscoveryHub.h"
 #include "XmlDocHelper.h"
 
 namespace {
 
-constexpr int kSliceMs = 100;
-constexpr size_t kMaxDatagram = 8192;
 constexpr size_t kMaxMessageId = 256;
 const char kScopePrefix[] = "onvif://www.onvif.org/";
 
@@ -56,7 +49,8 @@ WSDiscoveryResponder::WSDiscoveryResponder(const std::string& name, int serviceP
                                            const DiscoveryOptions& options)
     : folder_(FolderOr(options.folder)), udpPort_(udpPort), options_(options),
       config_(MakeOnvifDeviceConfig(name, servicePort, 15, 0, nullptr)),
-      endpoint_("urn:" + MakeUuidText(servicePort))
+      endpoint_("urn:" + MakeUuidText(servicePort,
+                                      options.machineId.empty() ? MachineIdentifier() : options.machineId))
 {
 }
 
@@ -64,77 +58,28 @@ WSDiscoveryResponder::~WSDiscoveryResponder() { Stop(); }
 
 void WSDiscoveryResponder::Run()
 {
-    if (thread_.joinable()) return;
-    if (options_.addresses) config_.addresses = options_.addresses();   // once, before the thread
-    thread_ = std::thread([this] { Entry(); });
+    std::lock_guard<std::mutex> l(mutex_);
+    if (!hub_) hub_ = DiscoveryHub::Join(udpPort_, this);
 }
 
 void WSDiscoveryResponder::Stop()
 {
+    std::shared_ptr<DiscoveryHub> hub;
     {
         std::lock_guard<std::mutex> l(mutex_);
-        stop_ = true;
+        hub.swap(hub_);
     }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    if (hub) hub->Leave(this);
 }
 
 bool WSDiscoveryResponder::WaitBound(int timeoutMs)
 {
-    std::unique_lock<std::mutex> l(mutex_);
-    changed_.wait_for(l, std::chrono::milliseconds(timeoutMs), [this] { return tried_; });
-    return bound_;
-}
-
-void WSDiscoveryResponder::Entry()
-{
-    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    bool bound = false;
-    if (socket_ >= 0) {
-        const int one = 1;
-        setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);   // shared by all devices
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(udpPort_));
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        bound = bind(socket_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        if (bound) {
-            ip_mreq group{};
-            group.imr_multiaddr.s_addr = inet_addr("239.255.255.250");
-            group.imr_interface.s_addr = htonl(INADDR_ANY);
-            (void)setsockopt(socket_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group);
-        }
-    }
+    std::shared_ptr<DiscoveryHub> hub;
     {
         std::lock_guard<std::mutex> l(mutex_);
-        tried_ = true;
-        bound_ = bound;
+        hub = hub_;
     }
-    changed_.notify_all();
-
-    // One byte more than the largest datagram taken, so that a longer one shows as such.
-    std::vector<char> buf(kMaxDatagram + 1);
-    while (bound && !stop_) {
-        pollfd p{socket_, POLLIN, 0};
-        if (poll(&p, 1, kSliceMs) <= 0) continue;
-        sockaddr_in from{};
-        iovec iov{buf.data(), buf.size()};
-        msghdr msg{};
-        msg.msg_name = &from;
-        msg.msg_namelen = sizeof from;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        const ssize_t n = recvmsg(socket_, &msg, MSG_TRUNC);
-        if (n < 1 || static_cast<size_t>(n) > kMaxDatagram) continue;
-        std::lock_guard<std::mutex> l(DiscoveryMutex());
-        std::string messageId;
-        if (ParseProbe(std::string(buf.data(), static_cast<size_t>(n)), messageId))
-            SendProbeMatches(reinterpret_cast<sockaddr*>(&from), msg.msg_namelen, messageId);
-    }
-    if (socket_ >= 0) close(socket_);
-    socket_ = -1;
-    std::unique_lock<std::mutex> l(mutex_);
-    changed_.wait(l, [this] { return stop_.load(); });
+    return hub && hub->WaitBound(timeoutMs);
 }
 
 int WSDiscoveryResponder::ParseProbe(const std::string& text, std::string& messageId)
@@ -157,23 +102,18 @@ int WSDiscoveryResponder::ParseProbe(const std::string& text, std::string& messa
     return 1;
 }
 
-std::string WSDiscoveryResponder::ProbeMatchesText(const std::string& messageId)
+std::string WSDiscoveryResponder::ProbeMatchesText(const std::string& messageId, const std::string& local)
 {
+    OnvifDeviceConfig c = config_;
+    if (options_.addresses) c.addresses = ReachedFirst(options_.addresses(), local);
     XmlDocHelper doc;
     if (!doc.LoadFile(folder_ + "/templ/probematches_templ.xml")) return "";
-    const std::string id = MakeUuidText(config_.port);
-    doc.SetContents("//*[local-name()='MessageID']", id);
+    // Each answer a message of its own: receivers drop a repeated identifier as a duplicate.
+    doc.SetContents("//*[local-name()='MessageID']", RandomUuidText());
     doc.SetContents("//*[local-name()='RelatesTo']", messageId);
-    doc.SetContents("//*[local-name()='Address']", "urn:" + id);
-    doc.SetContents("//*[local-name()='Scopes']", DiscoveryScopes(config_));
-    doc.SetContents("//*[local-name()='XAddrs']", DiscoveryXAddrs(config_));
+    doc.SetContents("//*[local-name()='Address']", endpoint_);
+    doc.SetContents("//*[local-name()='Scopes']", DiscoveryScopes(c));
+    doc.SetContents("//*[local-name()='XAddrs']", DiscoveryXAddrs(c));
     doc.Save(folder_ + "/templ/res.xml");
     return doc.Text();
-}
-
-void WSDiscoveryResponder::SendProbeMatches(const sockaddr* to, socklen_t toLength, const std::string& messageId)
-{
-    const std::string answer = ProbeMatchesText(messageId);
-    if (answer.empty()) return;
-    (void)sendto(socket_, answer.data(), answer.size(), MSG_NOSIGNAL, to, toLength);
 }

@@ -5,6 +5,11 @@
 // security header it marks as required.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -155,21 +160,40 @@ TEST_F(OnvifClientEndToEnd, TheClientDiscoversTheLaneReadsItAndPlaysItsStream)
 
     const std::string found = Client({});
     EXPECT_EQ(JsonField(found, "error"), "") << found;
-    EXPECT_EQ(JsonField(found, "urn"), "urn:" + MakeUuidText(8080)) << found;
+    EXPECT_EQ(JsonField(found, "urn"), "urn:" + MakeUuidText(8080, MachineIdentifier())) << found;
     EXPECT_EQ(JsonField(found, "model"), "Lane 1") << found;
     EXPECT_EQ(JsonField(found, "manufacturer"), "Dorvanta") << found;
     EXPECT_EQ(JsonField(found, "profiles"), "1") << found;
     const std::string uri = JsonField(found, "uri");
     EXPECT_EQ(uri, "rtsp://192.0.2.1:8554/Lane%201") << found;
 
-    std::string probe = rtsptest::Run({"ffprobe", "-v", "error", "-rtsp_transport", "tcp", "-select_streams", "v:0",
-                                       "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", uri},
-                                      tmp.path);
-    while (!probe.empty() && (probe.back() == '\n' || probe.back() == '\r')) probe.pop_back();
-    EXPECT_EQ(probe, "h264,160,120");
+    EXPECT_EQ(rtsptest::ProbeUri(uri, tmp.path), "h264,160,120");
 
-    const std::string refused = Client({"credentials", "192.0.2.1", "8080"});
-    EXPECT_NE(JsonField(refused, "error").find("must be understood"), std::string::npos) << refused;
+    // Without an ONVIF user the client's security header is understood and its login served.
+    const std::string anyLogin = Client({"credentials", "192.0.2.1", "8080", "admin", "secret"});
+    EXPECT_EQ(JsonField(anyLogin, "error"), "") << anyLogin;
+    EXPECT_EQ(JsonField(anyLogin, "uri"), uri) << anyLogin;
+
+    // With one, the client's digest of the right password is served and a wrong one refused.
+    TheProject.StopLanes();
+    net->SetOnvifCredentials("operator", "s3cret");
+    TheProject.StartLanes();
+    ASSERT_TRUE(camtest::WaitFor([] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(8080);
+        inet_pton(AF_INET, "192.0.2.1", &a.sin_addr);
+        const bool up = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        return up;
+    }));
+    const std::string right = Client({"credentials", "192.0.2.1", "8080", "operator", "s3cret"});
+    EXPECT_EQ(JsonField(right, "error"), "") << right;
+    EXPECT_EQ(JsonField(right, "uri"), uri) << right;
+    const std::string wrong = Client({"credentials", "192.0.2.1", "8080", "operator", "guess"});
+    EXPECT_NE(JsonField(wrong, "error"), "") << wrong;
+    EXPECT_EQ(JsonField(wrong, "uri"), "") << wrong;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "PasswordVerifier.h"
+#include "RecordingNetVideo.h"
 #include "Project.h"
 #include "TestSupport.h"
 
@@ -131,6 +132,35 @@ TEST_F(AccessParametersTest, TheDefaultPasswordComesFromTheDesignerSettingsFile)
     p->SetStartFolder(dir.wx());
     p->SetDefaultAccess();
     EXPECT_TRUE(p->CheckAccess("admin", DORV_DEFAULT_ACCESS_PASSWORD));
+}
+
+TEST_F(AccessParametersTest, TheOnvifLoginGoesFromTheDesignerSettingsFileToTheNetworkVideo)
+{
+    const std::string file = dir.file("designer.conf");
+    struct Case {
+        const char* what;
+        std::string text;
+        unsigned mode;
+        std::vector<std::string> handed;
+    } cases[] = {
+        {"set", "OnvifUser=operator\nOnvifPassword=s3 cret\n", 0600, {"OnvifCredentials operator s3 cret"}},
+        {"not set", "DefaultAccessPassword=x\n", 0600, {"OnvifCredentials  "}},
+        {"readable by others", "OnvifUser=operator\nOnvifPassword=s3cret\n", 0644, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        WriteBytes(file, c.text);
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        RecordingNetVideo net;
+        SetNetVideoServices(&net);
+        auto p = std::make_unique<Project>();
+        p->SetStartFolder(dir.wx());
+        SetNetVideoServices(nullptr);
+        EXPECT_EQ(net.CallsStarting("OnvifCredentials"), c.handed);
+        for (const auto& w : log.warnings) EXPECT_EQ(w.find("s3"), std::string::npos) << w;
+    }
+    unlink(file.c_str());
 }
 
 TEST_F(AccessParametersTest, DamagedFilesLeaveTheValuesUnchanged)

@@ -79,6 +79,10 @@ public:
         Rec("Soap " + name + wxString::Format(" %d %d", port, bitrate));
         return new Soap(this, name);
     }
+    void SetOnvifCredentials(const std::string& user, const std::string& password) override
+    {
+        Rec(wxString::FromUTF8("OnvifCredentials " + user + " " + password));
+    }
     WSDiscovery* StartWSDiscovery(const wxString& name, int servicePort, int udpPort) override
     {
         Rec("Discovery " + name + wxString::Format(" %d %d", servicePort, udpPort));

@@ -3,10 +3,17 @@
 // the device, events, media and display service descriptions; only what the answers write is
 // declared. Requests are read loosely: unknown child elements are skipped, so an operation's
 // parameters need no declaration. Imaging and PTZ have no binding, so their requests get the
-// runtime's "not implemented" fault.
+// runtime's "not implemented" fault. The WS-Security header is declared (gSOAP's own), so a
+// request that carries one marked mustUnderstand is served.
 
 #import "wsa5.h"
+#import "wsse.h"
 #import "stlvector.h"
+
+// The ONVIF fault subcodes (ter:NotAuthorized, ter:ActionNotSupported): the namespace is bound
+// in every answer only when the binding declares something in it.
+//gsoap ter schema namespace: http://www.onvif.org/ver10/error
+typedef std::string ter__Subcode;
 
 //gsoap tt schema namespace: http://www.onvif.org/ver10/schema
 //gsoap tt schema elementForm: qualified

@@ -26,6 +26,7 @@ using namespace onviftest;
 namespace {
 
 constexpr int kDiscoveryPort = 3702;
+const char kMachine[] = "machine-of-the-test";
 const char kProbeAction[] = "http://schemas.xmlsoap.org/ws/2005/04/discovery/Probe";
 
 std::string Probe(const std::string& messageIdXml, const std::string& typesXml = "<d:Types>dn:NetworkVideoTransmitter</d:Types>",
@@ -108,11 +109,13 @@ protected:
         out << in.rdbuf();
     }
     std::unique_ptr<WSDiscoveryResponder> Start(const std::string& name, int port,
-                                                std::vector<std::string> addresses = {"192.0.2.7"})
+                                                std::vector<std::string> addresses = {"192.0.2.7"},
+                                                const std::string& machine = kMachine)
     {
         DiscoveryOptions o;
         o.addresses = [addresses] { return addresses; };
         o.folder = dir.path;
+        o.machineId = machine;
         auto r = std::make_unique<WSDiscoveryResponder>(name, port, kDiscoveryPort, o);
         r->Run();
         EXPECT_TRUE(r->WaitBound(30000));
@@ -184,8 +187,10 @@ TEST_F(Discovery, TheAnswerNamesTheDeviceAndRelatesToTheProbe)
     ASSERT_TRUE(r.Parsed()) << text;
     EXPECT_EQ(Local(r, "RelatesTo"), "uuid:a&b");
     EXPECT_NE(text.find("uuid:a&amp;b"), std::string::npos);
-    const std::string id = MakeUuidText(8080);
-    EXPECT_EQ(Local(r, "MessageID"), id);
+    const std::string id = MakeUuidText(8080, kMachine);
+    const std::string messageId = Local(r, "MessageID");
+    EXPECT_EQ(messageId.size(), id.size());
+    EXPECT_EQ(messageId.substr(0, 5), "uuid:");
     EXPECT_EQ(Local(r, "Address"), "urn:" + id);
     EXPECT_EQ(responder->EndpointAddress(), "urn:" + id);
     EXPECT_EQ(Local(r, "Types"), "dn:NetworkVideoTransmitter");
@@ -202,10 +207,11 @@ TEST_F(Discovery, TheAnswerNamesTheDeviceAndRelatesToTheProbe)
     res << saved.rdbuf();
     EXPECT_EQ(Local(Reply(res.str()), "RelatesTo"), "uuid:a&b");
 
-    // The same identifiers for the next probe and after a restart on the same port.
+    // The same endpoint for the next probe and after a restart on the same port, each answer a
+    // message identifier of its own.
     client.Send(Probe(Id("uuid:again")));
     Reply again(client.Receive());
-    EXPECT_EQ(Local(again, "MessageID"), id);
+    EXPECT_NE(Local(again, "MessageID"), messageId);
     EXPECT_EQ(Local(again, "Address"), "urn:" + id);
     responder->Stop();
     responder = Start("Gate 1", 8080, {});
@@ -252,11 +258,49 @@ TEST_F(Discovery, RespondersShareTheMulticastPortAndStopAlone)
         EXPECT_EQ(Local(r, "RelatesTo"), "uuid:both");
         addresses.insert(Local(r, "Address"));
     }
-    EXPECT_EQ(addresses, (std::set<std::string>{"urn:" + MakeUuidText(8080), "urn:" + MakeUuidText(8081)}));
+    EXPECT_EQ(addresses,
+              (std::set<std::string>{"urn:" + MakeUuidText(8080, kMachine), "urn:" + MakeUuidText(8081, kMachine)}));
 
     first->Stop();
     client.Send(Probe(Id("uuid:one")), "239.255.255.250");
     Reply r(client.Receive());
     EXPECT_EQ(Local(r, "RelatesTo"), "uuid:one");
-    EXPECT_EQ(Local(r, "Address"), "urn:" + MakeUuidText(8081));
+    EXPECT_EQ(Local(r, "Address"), "urn:" + MakeUuidText(8081, kMachine));
+}
+
+TEST_F(Discovery, AUnicastProbeGetsOneAnswerPerDevice)
+{
+    auto first = Start("Lane 1", 8080);
+    auto second = Start("Lane 2", 8081);
+    auto camera = Start("Cam 1", 8082);
+    UdpClient client;
+    client.Send(Probe(Id("uuid:unicast")));
+    std::set<std::string> endpoints;
+    std::set<std::string> messageIds;
+    for (int i = 0; i < 3; ++i) {
+        Reply r(client.Receive());
+        EXPECT_EQ(Local(r, "RelatesTo"), "uuid:unicast");
+        endpoints.insert(Local(r, "Address"));
+        messageIds.insert(Local(r, "MessageID"));
+    }
+    EXPECT_EQ(endpoints.size(), 3u);
+    EXPECT_EQ(messageIds.size(), 3u);
+}
+
+TEST(DiscoveryIdentity, OneEndpointPerPortOnOneMachineAndAnotherOnAnother)
+{
+    const auto endpoint = [](const std::string& machine, int port) {
+        DiscoveryOptions o;
+        o.machineId = machine;
+        return WSDiscoveryResponder("Gate 1", port, kDiscoveryPort, o).EndpointAddress();
+    };
+    EXPECT_EQ(endpoint("machine-a", 8080), endpoint("machine-a", 8080));
+    EXPECT_NE(endpoint("machine-a", 8080), endpoint("machine-b", 8080));
+    EXPECT_NE(endpoint("machine-a", 8080), endpoint("machine-a", 8081));
+    EXPECT_EQ(endpoint("machine-a", 8080), "urn:" + MakeUuidText(8080, "machine-a"));
+    // Without a given identifier, this machine's: the same on every start.
+    DiscoveryOptions mine;
+    EXPECT_EQ(WSDiscoveryResponder("Gate 1", 8080, kDiscoveryPort, mine).EndpointAddress(),
+              "urn:" + MakeUuidText(8080, MachineIdentifier()));
+    EXPECT_FALSE(MachineIdentifier().empty());
 }

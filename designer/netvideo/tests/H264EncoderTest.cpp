@@ -44,6 +44,33 @@ std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b)
     return px;
 }
 
+// A busy picture that moves with i: a diagonal ramp, a sliding bar and fine noise, so that
+// every picture costs bits.
+std::vector<uint8_t> Busy(int w, int h, int i)
+{
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
+    uint32_t seed = 12345u + static_cast<uint32_t>(i);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 3];
+            const int bar = ((x + 8 * i) / 16) % 2 ? 200 : 40;
+            p[0] = static_cast<uint8_t>((x + y + 4 * i) & 0xFF);
+            p[1] = static_cast<uint8_t>(bar + (seed >> 29));
+            p[2] = static_cast<uint8_t>((y * 2 + (seed >> 29)) & 0xFF);
+        }
+    }
+    return px;
+}
+
+// The level_idc and the frame rate of the timing information of the first sequence parameter
+// set of an access unit, read with libavcodec's own parser.
+struct SpsFacts {
+    int level = 0;
+    AVRational rate{0, 1};
+};
+SpsFacts ParseSps(const uint8_t* unit, int size);
+
 // A libavcodec H.264 decoder fed one access unit at a time.
 class Decoder {
 public:
@@ -76,6 +103,25 @@ private:
     AVFrame* frame_;
     AVPacket* packet_;
 };
+
+SpsFacts ParseSps(const uint8_t* unit, int size)
+{
+    SpsFacts f;
+    AVCodecContext* ctx = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264));
+    avcodec_open2(ctx, avcodec_find_decoder(AV_CODEC_ID_H264), nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    av_new_packet(packet, size);
+    std::copy(unit, unit + size, packet->data);
+    if (avcodec_send_packet(ctx, packet) == 0 && avcodec_receive_frame(ctx, frame) == 0) {
+        f.level = ctx->level;
+        f.rate = ctx->framerate;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    return f;
+}
 }
 
 TEST(H264Conversion, SolidColoursGiveTheirStudioRangeValues)
@@ -186,4 +232,56 @@ TEST(H264Encoder, OddSizesEncodeTheirEvenPart)
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(352, f->width);
     EXPECT_EQ(196, f->height);
+}
+
+// Whether a level's limits admit that size, rate and bit rate (the standard's Table A-1 for
+// the Baseline profile: macroblocks a second, macroblocks a picture, kbit/s).
+bool LevelFits(int level, int w, int h, int fps, int bitrate)
+{
+    struct Limit {
+        int level;
+        long mbps, frame, kbps;
+    } limits[] = {{10, 1485, 99, 64},       {11, 3000, 396, 192},    {12, 6000, 396, 384},
+                  {13, 11880, 396, 768},    {20, 11880, 396, 2000},  {21, 19800, 792, 4000},
+                  {22, 20250, 1620, 4000},  {30, 40500, 1620, 10000}, {31, 108000, 3600, 14000},
+                  {32, 216000, 5120, 20000}, {40, 245760, 8192, 20000}};
+    const long frame = static_cast<long>((w + 15) / 16) * ((h + 15) / 16);
+    for (const Limit& l : limits)
+        if (l.level == level) return frame <= l.frame && frame * fps <= l.mbps && bitrate <= l.kbps * 1000;
+    return false;
+}
+
+TEST(H264Encoder, KeepsTheBitRateAndCarriesTheRateAndALevelThatFitsIt)
+{
+    // Two seconds of pictures at each rate: the bytes stay near the bit rate, and the parameter
+    // sets name that rate and a level whose limits admit the stream.
+    struct Case {
+        int w, h, fps, bitrate;
+    } cases[] = {
+        {320, 240, 25, 200000},
+        {640, 480, 25, 200000},
+        {320, 240, 5, 200000},
+        {640, 480, 10, 1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.fps << "/s, " << c.bitrate << " bit/s");
+        H264Encoder enc;
+        ASSERT_TRUE(enc.Open(c.bitrate, c.w, c.h, c.fps));
+        std::vector<uint8_t> out(H264Encoder::kMaxOutput);
+        long bytes = 0;
+        SpsFacts sps;
+        for (int i = 0; i < 2 * c.fps; ++i) {
+            const std::vector<uint8_t> px = Busy(c.w, c.h, i);
+            int size = 0;
+            enc.EncodeFrameH264(px.data(), c.w, c.h, out.data(), size);
+            ASSERT_GT(size, 0);
+            if (i == 0) sps = ParseSps(out.data(), size);
+            bytes += size;
+        }
+        const double budget = c.bitrate / 8.0 * 2;
+        EXPECT_LE(bytes, 1.5 * budget);
+        EXPECT_GE(bytes, budget / 4);   // not starved either
+        EXPECT_EQ(c.fps, sps.rate.den ? sps.rate.num / sps.rate.den : 0);
+        EXPECT_TRUE(LevelFits(sps.level, c.w, c.h, c.fps, c.bitrate)) << "level " << sps.level;
+    }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A plain SOAP 1.2 client for the ONVIF service tests: one POST per connection on 127.0.0.1,
+// A plain SOAP 1.2 client for the ONVIF service tests: one POST per connection (127.0.0.1 unless told),
 // the reply read to its end, and XPath over the reply with the ONVIF prefixes registered.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,13 +31,13 @@ inline int FreeTcpPort()
     return ntohs(a.sin_port);
 }
 
-inline int ConnectLoopback(int port)
+inline int ConnectLoopback(int port, const std::string& host = "127.0.0.1")
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, host.c_str(), &a.sin_addr);
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         close(fd);
         return -1;
@@ -52,10 +52,11 @@ struct HttpReply {
 };
 
 // Sends the bytes, then reads until the server closes (at most limitMs without a byte).
-inline HttpReply Exchange(int port, const std::string& bytes, int limitMs = 30000)
+inline HttpReply Exchange(int port, const std::string& bytes, int limitMs = 30000,
+                          const std::string& host = "127.0.0.1")
 {
     HttpReply r;
-    const int fd = ConnectLoopback(port);
+    const int fd = ConnectLoopback(port, host);
     if (fd < 0) return r;
     size_t sent = 0;
     while (sent < bytes.size()) {
@@ -118,7 +119,8 @@ public:
                                {"trt", "http://www.onvif.org/ver10/media/wsdl"},
                                {"tev", "http://www.onvif.org/ver10/events/wsdl"},
                                {"tls", "http://www.onvif.org/ver10/display/wsdl"},
-                               {"tt", "http://www.onvif.org/ver10/schema"}};
+                               {"tt", "http://www.onvif.org/ver10/schema"},
+                               {"ter", "http://www.onvif.org/ver10/error"}};
         for (auto& n : ns)
             xmlXPathRegisterNs(ctx_.get(), BAD_CAST n[0], BAD_CAST n[1]);
     }
@@ -177,10 +179,10 @@ private:
 
 // One operation with an empty request element, answered by the service on that port.
 inline Reply Call(int port, const std::string& requestElement, const std::string& inner = "",
-                  const std::string& header = "")
+                  const std::string& header = "", const std::string& host = "127.0.0.1")
 {
     const std::string child = "<" + requestElement + ">" + inner + "</" + requestElement + ">";
-    return Reply(Exchange(port, HttpPost(port, Envelope(child, header))).body);
+    return Reply(Exchange(port, HttpPost(port, Envelope(child, header)), 30000, host).body);
 }
 
 }  // namespace onviftest

@@ -151,8 +151,8 @@ TEST(OnvifSchema, AnswersFollowTheSchemasOfTheirServices)
     const Service services[] = {
         {"tds", "/device/wsdl/devicemgmt.wsdl",
          {"GetDeviceInformation", "GetScopes", "GetCapabilities", "GetSystemDateAndTime"},
-         {"GetServices", "GetServiceCapabilities", "SystemReboot", "SetSystemFactoryDefault", "GetHostname",
-          "SetHostname", "GetUsers", "CreateUsers", "GetNetworkInterfaces", "GetNTP", "GetDNS", "GetDiscoveryMode",
+         {"GetServices", "GetServiceCapabilities", "GetWsdlUrl", "GetZeroConfiguration", "GetHostname",
+          "GetEndpointReference", "GetUsers", "GetNetworkInterfaces", "GetNTP", "GetDNS", "GetDiscoveryMode",
           "GetSystemUris", "GetRelayOutputs", "GetDot11Capabilities"}},
         {"tev", "/events/wsdl/event.wsdl", {}, {"GetServiceCapabilities", "CreatePullPointSubscription", "GetEventProperties"}},
         {"trt", "/media/wsdl/media.wsdl",

@@ -2,14 +2,18 @@
 // the description updates, the faults and the thread's life.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <thread>
+
+#include <openssl/evp.h>
 
 #include "OnvifClient.h"
 #include "NetVideo.h"
@@ -29,10 +33,12 @@ namespace {
 std::time_t FixedNow() { return 1700000000; }   // 2023-11-14 22:13:20 UTC
 
 struct Device {
-    Device(const std::string& name, int bitRate, std::vector<std::string> addresses, int port = FreeTcpPort())
+    Device(const std::string& name, int bitRate, std::vector<std::string> addresses, int port = FreeTcpPort(),
+           const OnvifCredentials& credentials = OnvifCredentials())
         : port(port)
     {
         OnvifSoapOptions o;
+        o.credentials = credentials;
         o.addresses = [addresses] { return addresses; };
         o.now = FixedNow;
         o.bindRetryMs = 50;
@@ -253,10 +259,10 @@ TEST(OnvifSoap, EveryOtherOperationAnswersAnEmptySuccess)
 {
     Device d("Lane A", 1000, {});
     ASSERT_TRUE(d.thread->WaitListening(30000));
-    const char* ops[] = {"tds:SystemReboot",          "tds:SetSystemFactoryDefault", "tds:CreateUsers",
-                         "tds:SetHostname",           "tds:GetServices",             "tds:GetNetworkInterfaces",
-                         "tev:GetServiceCapabilities", "tev:CreatePullPointSubscription", "trt:CreateProfile",
-                         "trt:GetSnapshotUri",        "tls:GetLayout",               "tls:DeletePaneConfiguration"};
+    const char* ops[] = {"tds:GetServices",            "tds:GetNetworkInterfaces",    "tds:GetUsers",
+                         "tds:RemoveIPAddressFilter",  "tev:GetServiceCapabilities",  "tev:CreatePullPointSubscription",
+                         "trt:CreateProfile",          "trt:GetSnapshotUri",          "tls:GetLayout",
+                         "tls:DeletePaneConfiguration"};
     for (const std::string op : ops) {
         Reply r = d.Call(op, "<tds:Name>x</tds:Name>");
         const std::string answer = "/s:Envelope/s:Body/" + op + "Response";
@@ -266,6 +272,41 @@ TEST(OnvifSoap, EveryOtherOperationAnswersAnEmptySuccess)
     }
     Reply info = d.Call("tds:GetDeviceInformation");
     EXPECT_EQ(info.Str("//tds:Model"), "Lane A");
+}
+
+namespace {
+
+// A SOAP 1.2 fault with that code and ONVIF subcode (QNames: the prefix of the subcode must
+// be the one the answer binds to the ONVIF error namespace).
+void ExpectOnvifFault(const Reply& r, const std::string& code, const std::string& subcode, const std::string& what)
+{
+    EXPECT_EQ(r.Str("substring-after(//s:Fault/s:Code/s:Value, ':')"), code) << what << "\n" << r.text;
+    const std::string sub = r.Str("//s:Fault/s:Code/s:Subcode/s:Value");
+    const size_t colon = sub.find(':');
+    ASSERT_NE(colon, std::string::npos) << what << "\n" << r.text;
+    EXPECT_EQ(sub.substr(colon + 1), subcode) << what;
+    EXPECT_NE(r.text.find("xmlns:" + sub.substr(0, colon) + "=\"http://www.onvif.org/ver10/error\""), std::string::npos)
+        << what << "\n" << r.text;
+}
+
+}  // namespace
+
+TEST(OnvifSoap, OperationsThatWouldChangeTheDeviceAnswerActionNotSupported)
+{
+    Device d("Lane A", 1000, {});
+    ASSERT_TRUE(d.thread->WaitListening(30000));
+    const char* ops[] = {"tds:CreateUsers",       "tds:SetUser",
+                         "tds:DeleteUsers",       "tds:SetIPAddressFilter",
+                         "tds:AddIPAddressFilter", "tds:SetAccessPolicy",
+                         "tds:SetSystemFactoryDefault", "tds:SystemReboot",
+                         "tds:SetHostname",       "tds:SetNetworkInterfaces",
+                         "tds:SetNetworkDefaultGateway", "tds:SetDNS",
+                         "tds:SetNTP"};
+    for (const std::string op : ops) {
+        Reply r = d.Call(op, "<tds:Name>x</tds:Name>");
+        EXPECT_EQ(r.Count("/s:Envelope/s:Body/" + op + "Response"), 0) << op << "\n" << r.text;
+        ExpectOnvifFault(r, "Receiver", "ActionNotSupported", op);
+    }
 }
 
 namespace {
@@ -291,10 +332,6 @@ TEST(OnvifSoap, FaultsAreAnsweredAndTheNextRequestIsServed)
     ASSERT_EQ(write(fd, secret.data(), secret.size()), static_cast<ssize_t>(secret.size()));
     close(fd);
 
-    const std::string security =
-        "<wsse:Security s:mustUnderstand=\"true\" xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/"
-        "oasis-200401-wss-wssecurity-secext-1.0.xsd\"><wsse:UsernameToken><wsse:Username>admin</wsse:Username>"
-        "</wsse:UsernameToken></wsse:Security>";
     const std::string doctype =
         "<?xml version=\"1.0\"?><!DOCTYPE s:Envelope [<!ENTITY x SYSTEM \"file://" + std::string(secretPath) +
         "\">]><s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
@@ -309,8 +346,6 @@ TEST(OnvifSoap, FaultsAreAnsweredAndTheNextRequestIsServed)
          "Method 'tptz:ContinuousMove' not implemented: method name or namespace not recognized"},
         {"unknown", HttpPost(port, Envelope("<tds:NoSuchThing/>")),
          "Method 'tds:NoSuchThing' not implemented: method name or namespace not recognized"},
-        {"credentials", HttpPost(port, Envelope("<tds:GetDeviceInformation/>", security)),
-         "The data in element 'wsse:Security' must be understood"},
         {"malformed", HttpPost(port, "<<not xml>> <tds:GetDeviceInformation/>"), ""},
         {"1 MiB", HttpPost(port, big), ""},
         {"doctype", HttpPost(port, doctype), ""},
@@ -346,6 +381,67 @@ TEST(OnvifSoap, ASilentClientDoesNotHoldTheStop)
     EXPECT_LE(recv(fd, &c, 1, 0), 0);
     close(fd);
     EXPECT_LT(ConnectLoopback(d.port), 0);
+}
+
+namespace {
+
+// Whether the peer closes the connection within limit (whatever it sent first is read).
+bool ClosedWithin(int fd, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buf[4096];
+        if (recv(fd, buf, sizeof buf, 0) <= 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(OnvifSoap, SilentAndTricklingClientsHoldNeitherTheDeviceNorAnotherClient)
+{
+    Device d("Lane A", 1000, {});
+    ASSERT_TRUE(d.thread->WaitListening(30000));
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(ConnectLoopback(d.port));
+        ASSERT_GE(silent.back(), 0);
+    }
+    // A client that sends its request one byte a second, until the device closes on it.
+    const int trickler = ConnectLoopback(d.port);
+    ASSERT_GE(trickler, 0);
+    const std::string request = HttpPost(d.port, Envelope("<tds:GetDeviceInformation/>"));
+    std::atomic<bool> trickled{false}, trickleClosed{false};
+    std::thread trickle([&] {
+        for (size_t i = 0; i < 60 && i < request.size(); ++i) {
+            if (send(trickler, &request[i], 1, MSG_NOSIGNAL) != 1) break;
+            trickled = true;
+            pollfd p{trickler, POLLIN, 0};
+            if (poll(&p, 1, 1000) > 0) {
+                char c;
+                trickleClosed = recv(trickler, &c, 1, 0) <= 0;
+                break;
+            }
+        }
+    });
+    while (!trickled) std::this_thread::yield();
+
+    // Another client is answered while the slow ones are all still open.
+    EXPECT_EQ(d.Call("tds:GetDeviceInformation").Str("//tds:Model"), "Lane A");
+    for (int fd : silent) {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 0), 0) << "a silent client was closed before the other one was answered";
+    }
+    // Then each is closed at its deadline, the trickling one while it still sends.
+    for (int fd : silent) {
+        EXPECT_TRUE(ClosedWithin(fd, std::chrono::seconds(60)));
+        close(fd);
+    }
+    trickle.join();
+    EXPECT_TRUE(trickleClosed);
+    close(trickler);
 }
 
 TEST(OnvifSoap, ASecondDeviceOnOnePortWaitsAndARestartedOneAnswersAtOnce)
@@ -386,8 +482,115 @@ TEST(OnvifSoap, TheServicesStartADeviceWhoseStreamAddressNamesTheRunningRtspPort
     ASSERT_TRUE(soap);
     ASSERT_TRUE(static_cast<OnvifSoapThread*>(soap.get())->WaitListening(30000));
     Reply uri = onviftest::Call(port, "trt:GetStreamUri");
-    EXPECT_EQ(uri.Str("//tt:Uri"), "rtsp://127.0.0.5:" + std::to_string(net.RtspPort()) + "/Gate%201") << uri.text;
+    // The server listens on 127.0.0.1 only: that is where the stream plays, whatever the machine's
+    // other addresses.
+    EXPECT_EQ(uri.Str("//tt:Uri"), "rtsp://127.0.0.1:" + std::to_string(net.RtspPort()) + "/Gate%201") << uri.text;
     soap->Stop();
     net.RemoveAllLiveStreams();
     net.StopRtspServer();
+}
+
+namespace {
+
+const char kSecurityOpen[] =
+    "<wsse:Security s:mustUnderstand=\"true\" "
+    "xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd\" "
+    "xmlns:wsu=\"http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd\">";
+const char kTokenProfile[] = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0";
+
+std::string Base64(const std::string& bytes)
+{
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string Sha1(const std::string& bytes)
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha1(), nullptr);
+    return std::string(reinterpret_cast<const char*>(md), n);
+}
+
+std::string UtcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// The WS-Security header ONVIF clients send: a UsernameToken with the password as digest
+// (Base64(SHA-1(nonce + created + password))) or as text.
+std::string Token(const std::string& user, const std::string& password, bool digest, const std::string& nonce)
+{
+    const std::string created = UtcNow();
+    std::string t = std::string(kSecurityOpen) + "<wsse:UsernameToken><wsse:Username>" + user + "</wsse:Username>";
+    if (digest)
+        t += "<wsse:Password Type=\"" + std::string(kTokenProfile) + "#PasswordDigest\">" +
+             Base64(Sha1(nonce + created + password)) + "</wsse:Password><wsse:Nonce EncodingType=\"http://docs.oasis-open.org/"
+             "wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary\">" + Base64(nonce) +
+             "</wsse:Nonce><wsu:Created>" + created + "</wsu:Created>";
+    else
+        t += "<wsse:Password Type=\"" + std::string(kTokenProfile) + "#PasswordText\">" + password + "</wsse:Password>";
+    return t + "</wsse:UsernameToken></wsse:Security>";
+}
+
+}  // namespace
+
+TEST(OnvifSecurity, WithoutAUserAHeaderMarkedMustUnderstandIsServed)
+{
+    Device d("Lane A", 1000, {});
+    ASSERT_TRUE(d.thread->WaitListening(30000));
+    const std::string headers[] = {
+        Token("admin", "whatever", true, "0123456789abcdef"),
+        Token("admin", "whatever", false, ""),
+        std::string(kSecurityOpen) + "<wsu:Timestamp><wsu:Created>" + UtcNow() + "</wsu:Created></wsu:Timestamp>"
+                                     "</wsse:Security>",
+    };
+    for (const std::string& h : headers) {
+        Reply r = onviftest::Call(d.port, "tds:GetDeviceInformation", "", h);
+        EXPECT_EQ(r.Str("//tds:Model"), "Lane A") << h << "\n" << r.text;
+        EXPECT_EQ(r.Count("//s:Fault"), 0) << r.text;
+    }
+}
+
+TEST(OnvifSecurity, WithAUserSetOnlyItsValidTokenIsServedBeyondWhatALoginNeeds)
+{
+    Device d("Lane A", 1000, {}, FreeTcpPort(), OnvifCredentials{"operator", "s3cret"});
+    ASSERT_TRUE(d.thread->WaitListening(30000));
+    const std::string replayed = Token("operator", "s3cret", true, "replayed-nonce-1");
+    const struct {
+        const char* what;
+        std::string header;
+        bool served;
+    } cases[] = {
+        {"no header", "", false},
+        {"wrong digest", Token("operator", "guess", true, "nonce-0001"), false},
+        {"another user", Token("admin", "s3cret", true, "nonce-0002"), false},
+        {"right digest", Token("operator", "s3cret", true, "nonce-0003"), true},
+        {"right digest", replayed, true},
+        {"the same digest again", replayed, false},
+        {"right text", Token("operator", "s3cret", false, ""), true},
+        {"wrong text", Token("operator", "s3cre", false, ""), false},
+    };
+    for (const auto& c : cases) {
+        Reply r = onviftest::Call(d.port, "tds:GetDeviceInformation", "", c.header);
+        if (c.served) {
+            EXPECT_EQ(r.Str("//tds:Model"), "Lane A") << c.what << "\n" << r.text;
+        } else {
+            EXPECT_EQ(r.Count("//tds:Model"), 0) << c.what;
+            ExpectOnvifFault(r, "Sender", "NotAuthorized", c.what);
+        }
+    }
+    // What a client asks before it logs in is answered without a token.
+    EXPECT_EQ(d.Call("tds:GetSystemDateAndTime").Count("//tt:UTCDateTime"), 1);
+    EXPECT_EQ(d.Call("tds:GetCapabilities").Count("//tt:Device/tt:XAddr"), 1);
+    EXPECT_EQ(d.Call("tds:GetServices").Count("//tds:GetServicesResponse"), 1);
+    ExpectOnvifFault(d.Call("trt:GetStreamUri"), "Sender", "NotAuthorized", "stream address");
 }

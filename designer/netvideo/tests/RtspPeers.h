@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "NetVideo.h"
 
 extern char** environ;
 
@@ -116,15 +119,20 @@ inline std::string Run(const std::vector<std::string>& argv, const std::string& 
 
 inline std::string Url(int port, const std::string& path) { return "rtsp://127.0.0.1:" + std::to_string(port) + path; }
 
-// "codec,width,height" of the first video stream as ffprobe sees it.
-inline std::string Probe(int port, const std::string& path, const std::string& dir,
-                         const std::string& transport = "tcp")
+// "codec,width,height" of the first video stream at that address as ffprobe sees it.
+inline std::string ProbeUri(const std::string& uri, const std::string& dir, const std::string& transport = "tcp")
 {
     std::string s = Run({"ffprobe", "-v", "error", "-rtsp_transport", transport, "-select_streams", "v:0",
-                         "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", Url(port, path)},
+                         "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", uri},
                         dir);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
+}
+
+inline std::string Probe(int port, const std::string& path, const std::string& dir,
+                         const std::string& transport = "tcp")
+{
+    return ProbeUri(Url(port, path), dir, transport);
 }
 
 // Frames in a recorded file, counted by ffprobe.
@@ -276,6 +284,42 @@ private:
     int cseq_ = 0;
     std::string session_;
     std::string buf_;
+};
+
+// Pushes one picture every period from a thread of its own, like a grab thread.
+class Pusher {
+public:
+    Pusher(NetVideo& net, const wxString& name, int w, int h, std::vector<uint8_t> pixels,
+           std::chrono::milliseconds period = std::chrono::milliseconds(100))
+        : net_(net), name_(name), w_(w), h_(h), pixels_(std::move(pixels))
+    {
+        thread_ = std::thread([this, period] {
+            // A steady cadence however long a push takes, as a camera's.
+            auto next = std::chrono::steady_clock::now();
+            while (!stop_) {
+                net_.SetLiveStreamSize(name_, w_, h_);
+                net_.PushLiveFrame(name_, pixels_.data(), w_, h_);
+                ++pushes;
+                next += period;
+                if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now();
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    ~Pusher()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    std::atomic<long> pushes{0};
+
+private:
+    NetVideo& net_;
+    wxString name_;
+    int w_, h_;
+    std::vector<uint8_t> pixels_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 }  // namespace rtsptest

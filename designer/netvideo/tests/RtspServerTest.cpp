@@ -23,45 +23,10 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 using namespace std::chrono_literals;
 using camtest::WaitFor;
 using rtsptest::Probe;
+using rtsptest::Pusher;
 using rtsptest::RawClient;
 
 namespace {
-// Pushes one picture every period from a thread of its own, like a grab thread.
-class Pusher {
-public:
-    Pusher(NetVideo& net, const wxString& name, int w, int h, std::vector<uint8_t> pixels,
-           std::chrono::milliseconds period = 100ms)
-        : net_(net), name_(name), w_(w), h_(h), pixels_(std::move(pixels))
-    {
-        thread_ = std::thread([this, period] {
-            // A steady cadence however long a push takes, as a camera's.
-            auto next = std::chrono::steady_clock::now();
-            while (!stop_) {
-                net_.SetLiveStreamSize(name_, w_, h_);
-                net_.PushLiveFrame(name_, pixels_.data(), w_, h_);
-                ++pushes;
-                next += period;
-                if (next < std::chrono::steady_clock::now()) next = std::chrono::steady_clock::now();
-                std::this_thread::sleep_until(next);
-            }
-        });
-    }
-    ~Pusher()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    std::atomic<long> pushes{0};
-
-private:
-    NetVideo& net_;
-    wxString name_;
-    int w_, h_;
-    std::vector<uint8_t> pixels_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 std::vector<uint8_t> Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b)
 {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3);
@@ -452,4 +417,43 @@ TEST(RtspServerStart, RemovingAllEndsAThreadStillWaitingForItsPort)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
     EXPECT_FALSE(net.RtspServerRunning());
     close(busy);
+}
+
+TEST_F(RtspServer, TheDescriptionCarriesTheRateThePicturesComeAt)
+{
+    // Ten pictures a second on the test's clock (neither the encoder's first guess nor the old
+    // fixed rate) for three seconds before anyone asks, then five a second for six seconds.
+    ManualClock clock(1000);
+    net->RemoveAllLiveStreams();
+    net->StopRtspServer();
+    RtspSettings s = Loopback();
+    s.rateClock = &clock;
+    Start(s);
+    net->AddLiveStream("Lane", 300000);
+    const std::vector<uint8_t> px = Solid(320, 240, 30, 60, 90);
+    const auto push = [&](int count, uint32_t stepMs) {
+        for (int i = 0; i < count; ++i) {
+            net->SetLiveStreamSize("Lane", 320, 240);
+            net->PushLiveFrame("Lane", px.data(), 320, 240);
+            clock.Advance(stepMs);
+        }
+    };
+    const std::string url = rtsptest::Url(port, "/Lane");
+    // Whether the description comes to carry that rate: asked again while the server still
+    // holds the media an earlier description prepared (it answers 503 while letting go of it,
+    // or that media's description while keeping it).
+    double last = 0;
+    const auto describes = [&](double want) {
+        return WaitFor([&] {
+            RawClient c(port);
+            const RawClient::Reply r = c.Request("DESCRIBE", url, "Accept: application/sdp\r\n");
+            const size_t at = r.body.find("a=framerate:");
+            last = r.status != 200 || at == std::string::npos ? 0 : std::atof(r.body.c_str() + at + 12);
+            return last == want;
+        });
+    };
+    push(30, 100);
+    EXPECT_TRUE(describes(10.0)) << last;
+    push(30, 200);
+    EXPECT_TRUE(describes(5.0)) << last;
 }

@@ -1,6 +1,7 @@
 // The real ONVIF client against our device: discovers it by a multicast probe, connects, and
 // prints what it read as one JSON line. With "credentials" it connects straight to the given
-// address with a user name and password and prints the error it gets.
+// address with the given user name and password, asks for the stream address and prints the
+// error it gets ("" when none) and the address.
 'use strict';
 const onvif = require('onvif');
 
@@ -26,10 +27,22 @@ function readDevice(cam, found) {
 	});
 }
 
-const [mode, host, port] = process.argv.slice(2);
+const [mode, host, port, username, password] = process.argv.slice(2);
 if (mode === 'credentials') {
-	const cam = new onvif.Cam({ hostname: host, port: Number(port), username: 'admin', password: 'secret', autoconnect: false });
-	cam.connect((err) => done({ error: err ? String(err.message || err) : '' }, err ? 0 : 1));
+	const cam = new onvif.Cam({ hostname: host, port: Number(port), username, password, autoconnect: false });
+	const fail = (err) => done({ error: String((err && err.message) || err || 'failed') }, 0);
+	// The client keeps connecting when the profiles are refused; the device information tells.
+	cam.connect((err) => {
+		if (err) return fail(err);
+		cam.getDeviceInformation((err) => {
+			if (err) return fail(err);
+			try {
+				cam.getStreamUri({ protocol: 'RTSP' }, (err, stream) => (err ? fail(err) : done({ error: '', uri: stream.uri }, 0)));
+			} catch (e) {
+				fail(e);
+			}
+		});
+	});
 } else {
 	onvif.Discovery.on('error', () => {});
 	let reading = false;
