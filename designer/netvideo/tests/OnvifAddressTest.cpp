@@ -23,6 +23,7 @@
 #include "PrivateNetwork.h"
 #include "RtspPeers.h"
 #include "WSDiscoveryResponder.h"
+#include "DorvTestPaths.h"
 
 // GStreamer and GLib keep some one-time allocations for the life of the process.
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
