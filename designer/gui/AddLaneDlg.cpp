@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 #include <wx/propgrid/propgrid.h>
 
+#include "GridForm.h"
 #include "GridValues.h"
 #include "LaneRows.h"
 #include "LaneSettings.h"
@@ -29,6 +30,7 @@ AddLaneDlg::AddLaneDlg(wxWindow* parent)
     BuildPropertyGrid();
     addButton = new wxButton(this, ID_ADD, _("Add ROI"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
+    UseGridAsForm(grid, {addButton});
     Bind(wxEVT_SIZE, &AddLaneDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &AddLaneDlg::OnAddLane, this, ID_ADD);
     Bind(wxEVT_BUTTON, &AddLaneDlg::OnCancel, this, ID_CANCEL);

@@ -13,6 +13,7 @@
 #include "CameraPlugin.h"
 #include "CameraRunControl.h"
 #include "CameraStreamRows.h"
+#include "GridForm.h"
 #include "MessageIds.h"
 #include "NameRule.h"
 #include "PaneEvents.h"
@@ -47,6 +48,7 @@ CameraDlg::CameraDlg(wxWindow* parent, const wxPoint& pos, const wxSize& size, c
     modifyStreamingButton = new wxButton(this, ID_MODIFY_STREAMING, _("Modify Streaming Parameters"));
     modifyParametersButton = new wxButton(this, ID_MODIFY_PARAMETERS, _("Modify Camera Parameters"));
     removeButton = new wxButton(this, ID_REMOVE, _("Remove Camera"));
+    UseGridAsForm(grid, {addButton});
     startButton->Disable();
     stopButton->Disable();
 

@@ -7,6 +7,7 @@
 #include <wx/propgrid/props.h>
 
 #include "CameraStreamRows.h"
+#include "GridForm.h"
 #include "PaneLayout.h"
 #include "Project.h"
 
@@ -19,6 +20,7 @@ CameraModDlg::CameraModDlg(wxWindow* parent, const wxString& name, const wxPoint
     CreateGrid();
     updateButton = new wxButton(this, ID_UPDATE, _("Update Camera"));
     exitButton = new wxButton(this, ID_EXIT, _("Exit"));
+    UseGridAsForm(grid, {updateButton});
     Bind(wxEVT_SIZE, &CameraModDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &CameraModDlg::OnButton, this, ID_UPDATE);
     Bind(wxEVT_BUTTON, &CameraModDlg::OnButton, this, ID_EXIT);

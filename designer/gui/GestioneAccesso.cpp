@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/propgrid/props.h>
 
+#include "GridForm.h"
 #include "UiPrompts.h"
 
 const char* const GestioneAccesso::kTitle = "User Access";
@@ -21,6 +22,7 @@ GestioneAccesso::GestioneAccesso(wxWindow* parent)
     confirmButton = new wxButton(this, ID_CONFIRM, _("Confirm"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
     BuildPropertyGrid();
+    UseGridAsForm(grid, {confirmButton});
     Bind(wxEVT_BUTTON, &GestioneAccesso::OnButton, this, ID_CONFIRM);
     Bind(wxEVT_BUTTON, &GestioneAccesso::OnButton, this, ID_CANCEL);
     Bind(wxEVT_PAINT, &GestioneAccesso::OnPaint, this);

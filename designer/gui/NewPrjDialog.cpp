@@ -8,6 +8,7 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 
+#include "GridForm.h"
 #include "Project.h"
 #include "UiPrompts.h"
 #include "Utf8Text.h"
@@ -34,6 +35,7 @@ NewPrjDialog::NewPrjDialog(wxWindow* parent, const wxPoint& pos, const wxSize& s
     BuildPropertyGrid();
     createButton = new wxButton(this, ID_CREATE, modify ? _("Modify Project") : _("Create Project"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
+    UseGridAsForm(grid, {createButton});
     Bind(wxEVT_BUTTON, &NewPrjDialog::OnCreateProject, this, ID_CREATE);
     Bind(wxEVT_BUTTON, &NewPrjDialog::OnCancel, this, ID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &NewPrjDialog::OnClose, this);

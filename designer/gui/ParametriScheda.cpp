@@ -8,6 +8,7 @@
 #include <wx/propgrid/props.h>
 
 #include "BoardPlugin.h"
+#include "GridForm.h"
 #include "PaneLayout.h"
 #include "Project.h"
 #include "PromptProperties.h"
@@ -165,6 +166,7 @@ void ParametriScheda::BuildGrid()
 
     updateButton = new wxButton(this, ID_UPDATE, _("Update"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
+    UseGridAsForm(grid, {updateButton});
 
     Bind(wxEVT_SIZE, &ParametriScheda::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &ParametriScheda::OnClose, this);

@@ -9,6 +9,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "GridForm.h"
 #include "MessageIds.h"
 #include "NameRule.h"
 #include "PaneLayout.h"
@@ -42,6 +43,7 @@ TriggerDlg::TriggerDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     modifyButton = new wxButton(this, ID_MODIFY, _("Modify Trigger"));
     addButton = new wxButton(this, ID_ADD, _("Add Trigger"));
     removeButton = new wxButton(this, ID_REMOVE, _("Remove Trigger"));
+    UseGridAsForm(grid, {addButton});
 
     Bind(wxEVT_SIZE, &TriggerDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &TriggerDlg::OnAddTrigger, this, ID_ADD);

@@ -7,6 +7,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/textctrl.h>
 
+#include "GridForm.h"
 #include "MessageIds.h"
 #include "Utf8Text.h"
 
@@ -33,6 +34,7 @@ SettingsDlg::SettingsDlg(wxWindow* parent, SkyClockSettings& settings, Clock& cl
 
     update_ = new wxButton(this, ID_UPDATE, "Update");
     save_ = new wxButton(this, ID_SAVE_EXIT, "Save && Exit");
+    UseGridAsForm(grid_, {update_, save_});
     log_ = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
 
     Bind(wxEVT_BUTTON, &SettingsDlg::OnUpdate, this, ID_UPDATE);
@@ -105,10 +107,15 @@ void SettingsDlg::OnSaveExit(wxCommandEvent&)
     EndModal(1);
 }
 
-void SettingsDlg::OnClose(wxCloseEvent&)
+void SettingsDlg::OnClose(wxCloseEvent& event)
 {
     wxMessageDialog ask(this, "Save parameters?", "Warning", wxYES_NO);
     const bool save = ask.ShowModal() == wxID_YES;
+    if (save && !CommitGridEdit(grid_)) {
+        // The refused value stays in its row, the dialog stays open.
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
     if (save) ReadGrid();
     StopReader();
     if (IsModal())
