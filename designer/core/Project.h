@@ -116,6 +116,7 @@ public:
     std::int32_t GetNextBoardId();
     std::int32_t GetNextIntegratorId();
     std::int32_t GetNextPostProcessorId();
+    std::int32_t GetNextTriggerId();
 
     bool RenameCamera(wxString oldName, wxString newName);
     bool RenameIntegrator(wxString oldName, wxString newName);

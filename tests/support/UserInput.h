@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/evtloop.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
@@ -16,17 +17,17 @@
 
 namespace user_input {
 
-// Runs what is queued. Inside a handler (a step of a modal dialog, a question asked while a
-// button's handler runs) wxYield would do nothing, so the running loop dispatches instead.
+// Runs what is queued as the program's own loop would: never inside wxYield, which does
+// nothing when a handler is running already and holds back the log's messages meanwhile.
 inline void Pump()
 {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    static wxEventLoopBase* own = nullptr;
+    if (!loop && !own) own = wxTheApp->GetTraits()->CreateEventLoop();
+    wxEventLoopActivator activate(loop ? loop : own);
     wxTheApp->ProcessPendingEvents();
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        for (int i = 0; i < 200 && loop->Pending(); ++i) loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-    } else {
-        wxTheApp->Yield(true);
-    }
+    for (int i = 0; i < 200 && wxEventLoopBase::GetActive()->Pending(); ++i) wxEventLoopBase::GetActive()->Dispatch();
+    wxTheApp->ProcessPendingEvents();
 }
 
 // Runs the event loop until done() holds; false after about ten seconds.
@@ -84,6 +85,9 @@ inline void ClickWithMouse(wxWindow* w)
     FocusWindowOf(w);
     wxUIActionSimulator sim;
     const wxSize s = w->GetSize();
+    // From outside the window, so that it sees the pointer come in, whatever was there before.
+    sim.MouseMove(w->ClientToScreen(wxPoint(-5, -5)));
+    Pump();
     sim.MouseMove(w->ClientToScreen(wxPoint(s.x / 2, s.y / 2)));
     Pump();
     sim.MouseClick();

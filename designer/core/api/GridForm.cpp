@@ -1,15 +1,31 @@
 #include "GridForm.h"
 
+#include <wx/msgdlg.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
 #include <wx/weakref.h>
 
-bool CommitGridEdit(wxPropertyGrid* grid)
+namespace {
+
+bool CommitEditor(wxPropertyGrid* grid)
 {
-    if (!grid || !grid->GetSelection()) return true;
+    if (!grid->GetSelection()) return true;
     return grid->CommitChangesFromEditor();
 }
 
-namespace {
+// The first integer row whose value no 32-bit field holds.
+wxPGProperty* RowOutOfRange(wxPropertyGrid* grid)
+{
+    for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
+        wxPGProperty* row = *it;
+        if (!wxDynamicCast(row, wxIntProperty)) continue;
+        const wxVariant v = row->GetValue();
+        if (v.IsNull()) continue;
+        const wxLongLong_t n = v.GetType() == "longlong" ? v.GetLongLong().GetValue() : v.GetLong();
+        if (n < INT32_MIN || n > INT32_MAX) return row;
+    }
+    return nullptr;
+}
 
 bool OnLastRow(wxPropertyGrid* grid)
 {
@@ -27,13 +43,28 @@ void Press(wxWindow* button)
 
 }  // namespace
 
-void UseGridAsForm(wxPropertyGrid* grid, std::initializer_list<wxWindow*> readers)
+bool AcceptGridForm(wxPropertyGrid* grid, const GridFormTell& tell)
+{
+    if (!grid) return true;
+    if (!CommitEditor(grid)) return false;
+    wxPGProperty* row = RowOutOfRange(grid);
+    if (!row) return true;
+    const wxString message = GridRangeMessage(row->GetLabel(), INT32_MIN, INT32_MAX);
+    if (tell)
+        tell(message);
+    else
+        wxMessageBox(message, "Warning", wxOK, wxGetTopLevelParent(grid));
+    grid->SelectProperty(row, true);
+    return false;
+}
+
+void UseGridAsForm(wxPropertyGrid* grid, std::initializer_list<wxWindow*> readers, GridFormTell tell)
 {
     const wxWeakRef<wxPropertyGrid> form(grid);
     for (wxWindow* button : readers) {
         // Bound on the button itself, so it runs before the handlers of the window it sits in.
-        button->Bind(wxEVT_BUTTON, [form](wxCommandEvent& event) {
-            if (form && !CommitGridEdit(form.get())) return;
+        button->Bind(wxEVT_BUTTON, [form, tell](wxCommandEvent& event) {
+            if (form && !AcceptGridForm(form.get(), tell)) return;
             event.Skip();
         });
     }
@@ -42,7 +73,7 @@ void UseGridAsForm(wxPropertyGrid* grid, std::initializer_list<wxWindow*> reader
     grid->Bind(wxEVT_CHAR_HOOK, [grid, confirm](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && confirm && OnLastRow(grid)) {
-            if (CommitGridEdit(grid)) Press(confirm.get());
+            Press(confirm.get());
             return;
         }
         if (key == WXK_ESCAPE && grid->IsEditorsValueModified()) {
@@ -54,4 +85,20 @@ void UseGridAsForm(wxPropertyGrid* grid, std::initializer_list<wxWindow*> reader
         }
         event.Skip();
     });
+}
+
+std::int64_t GridIntValue(wxPropertyGrid* grid, const wxString& name, std::int64_t fallback)
+{
+    wxPGProperty* p = grid->GetPropertyByName(name);
+    if (!p) return fallback;
+    const wxVariant v = p->GetValue();
+    if (v.IsNull()) return fallback;
+    if (v.GetType() == "longlong") return v.GetLongLong().GetValue();
+    return v.GetLong();
+}
+
+wxString GridRangeMessage(const wxString& label, std::int64_t lo, std::int64_t hi)
+{
+    return wxString::Format("\"%s\" must be between %lld and %lld", label, static_cast<long long>(lo),
+                            static_cast<long long>(hi));
 }

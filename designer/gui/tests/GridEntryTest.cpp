@@ -11,6 +11,7 @@
 #include "DialogFixture.h"
 #include "GestioneAccesso.h"
 #include "NewPrjDialog.h"
+#include "ParametriScheda.h"
 #include "UserInput.h"
 
 using namespace user_input;
@@ -56,6 +57,8 @@ TEST_F(GridEntryTest, TheConfirmButtonTakesWhatIsStillInTheEditor)
     Camera cam;
     cam.name = "Gate";
     cam.port = 8600;
+    cam.FPS = 10;
+    cam.bitrate = 1024000;
     struct Case {
         const char* what;
         std::function<wxDialog*()> open;
@@ -117,4 +120,46 @@ TEST_F(GridEntryTest, ReturnOnTheLastRowConfirmsEscapeRestoresATypedRow)
     PressKey(WXK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return modify->GetReturnCode() == 0; }));
     EXPECT_EQ("Demo", SiteName());
+}
+
+TEST_F(GridEntryTest, NumbersOutOfRangeAreRefusedNamingTheFieldAndKept)
+{
+    Camera cam;
+    cam.name = "Gate";
+    cam.port = 8600;
+    cam.FPS = 10;
+    cam.bitrate = 1024000;
+    const wxString settings =
+        "<INTEGRATORPLUGIN>\n<TITLE>Fake Integrator<\\TITLE>\n<PARAMETER>\n<NAME>Same plate timeout (s):<\\NAME>\n"
+        "<TYPE>INT<\\TYPE>\n<DEFAULT>30<\\DEFAULT>\n<\\PARAMETER>\n<\\INTEGRATORPLUGIN>\n";
+    struct Case {
+        const char* what;
+        std::function<wxDialog*()> open;
+        const char* row;
+        const char* typed;
+        int button;
+        const char* message;
+        std::function<bool(wxDialog&)> unchanged;
+    } cases[] = {
+        {"camera streaming", [&] { return new CameraModDlg(parent, "Gate", wxDefaultPosition, wxSize(300, 400), cam); },
+         "STREAMFPS", "1000", CameraModDlg::ID_UPDATE, "\"FPS\" must be between 1 and 60",
+         [&](wxDialog&) { return cam.FPS == 10; }},
+        {"integrator settings", [&] { return new ParametriScheda(parent, settings, wxDefaultPosition, wxSize(300, 400)); },
+         "Same plate timeout (s):", "4294967297", ParametriScheda::ID_UPDATE,
+         "\"Same plate timeout (s):\" must be between -2147483648 and 2147483647",
+         [&](wxDialog& d) { return static_cast<ParametriScheda&>(d).text == settings; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<wxDialog, void (*)(wxDialog*)> dlg(c.open(), [](wxDialog* d) { d->Destroy(); });
+        auto* grid = wxDynamicCast(dlg->FindWindow("wxPropertyGrid"), wxPropertyGrid);
+        ASSERT_NE(nullptr, grid);
+        dlg->Show();
+        ASSERT_TRUE(TypeIntoRow(grid, c.row, c.typed));
+        prompts.Expect("message", c.message, "ok");
+        ClickWithMouse(dlg->FindWindow(c.button));
+        EXPECT_TRUE(WaitFor([&] { return prompts.Pending() == 0; }));
+        EXPECT_TRUE(c.unchanged(*dlg));
+        EXPECT_EQ(c.typed, grid->GetPropertyValueAsString(c.row)) << "the input stays for the user to mend";
+    }
 }

@@ -265,7 +265,7 @@ void SettingsDlg::TogglePause()
 void SettingsDlg::OnClose(wxCloseEvent& event)
 {
     const bool save = wxMessageBox("Save parameters?", "Warning", wxYES_NO, this) == wxYES;
-    if (save && !CommitGridEdit(grid)) {
+    if (save && !AcceptGridForm(grid)) {
         // The refused value stays in its row, the dialog stays open.
         if (event.CanVeto()) event.Veto();
         return;

@@ -68,10 +68,11 @@ void SettingsDlg::StopReader()
 
 void SettingsDlg::ReadGrid()
 {
-    settings_.enable = grid_->GetPropertyValue("ENABLE").GetLong();
-    settings_.port = grid_->GetPropertyValue("COMPORT").GetLong();
-    settings_.baudRate = grid_->GetPropertyValue("BAUDRATE").GetLong();
-    settings_.period = grid_->GetPropertyValue("SYNCROTIME").GetLong();
+    // In range: the dialog accepted the grid before it is read.
+    settings_.enable = static_cast<int>(GridIntValue(grid_, "ENABLE", 0));
+    settings_.port = static_cast<int>(GridIntValue(grid_, "COMPORT", 0));
+    settings_.baudRate = static_cast<int>(GridIntValue(grid_, "BAUDRATE", 0));
+    settings_.period = static_cast<int>(GridIntValue(grid_, "SYNCROTIME", 0));
     settings_.device = ToUtf8(grid_->GetPropertyValueAsString("DEVICE"));
 }
 
@@ -111,7 +112,7 @@ void SettingsDlg::OnClose(wxCloseEvent& event)
 {
     wxMessageDialog ask(this, "Save parameters?", "Warning", wxYES_NO);
     const bool save = ask.ShowModal() == wxID_YES;
-    if (save && !CommitGridEdit(grid_)) {
+    if (save && !AcceptGridForm(grid_)) {
         // The refused value stays in its row, the dialog stays open.
         if (event.CanVeto()) event.Veto();
         return;

@@ -259,7 +259,7 @@ void SettingsDlg::OnClose(wxCloseEvent& event)
     if (ended_) return;
     wxMessageDialog ask(this, "Save parameters?", "Warning", wxYES_NO);
     const bool yes = ask.ShowModal() == wxID_YES;
-    if (yes && !CommitGridEdit(grid_)) {
+    if (yes && !AcceptGridForm(grid_)) {
         // The refused value stays in its row, the dialog stays open.
         if (event.CanVeto()) event.Veto();
         return;

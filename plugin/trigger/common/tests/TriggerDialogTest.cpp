@@ -567,7 +567,7 @@ TEST_F(TriggerDialog, ClosingWithNoKeepsTheSavedAreaAndUpdateSavesIt)
     delete t;
 }
 
-TEST_F(TriggerDialog, TypedValuesAreAppliedAndEscapeFirstRestoresTheRow)
+TEST_F(TriggerDialog, TypedValuesAreAppliedRefusedWhenOutOfRangeAndEscapeFirstRestoresTheRow)
 {
     using namespace user_input;
     TriggerPlugin* t = tree_->Create("PhaseGate");
@@ -579,6 +579,13 @@ TEST_F(TriggerDialog, TypedValuesAreAppliedAndEscapeFirstRestoresTheRow)
             EXPECT_TRUE(TypeIntoRow(Grid(d), "MINYELLOW", "12"));
             ClickWithMouse(Button(d, ID_UPDATE));
             EXPECT_TRUE(WaitFor([&] { return Contains(t->GetSettings(0), "<MINYELLOW>12<\\MINYELLOW>"); }));
+            // A number no setting holds is refused, naming the row, and stays typed.
+            EXPECT_TRUE(TypeIntoRow(Grid(d), "MAXRED", "4294967297"));
+            wxTEST_DIALOG(ClickWithMouse(Button(d, ID_UPDATE)),
+                          wxExpectModal<wxMessageDialog>(wxID_OK).Describe("MAXRED out of range"));
+            EXPECT_EQ(Grid(d)->GetPropertyValueAsString("MAXRED"), "4294967297");
+            EXPECT_FALSE(Contains(t->GetSettings(0), "<MAXRED>1<\\MAXRED>"));
+            Grid(d)->ChangePropertyValue("MAXRED", -1);
             // Escape over a typed value takes it back and asks nothing.
             EXPECT_TRUE(TypeIntoRow(Grid(d), "MOTSENS", "80"));
             {
