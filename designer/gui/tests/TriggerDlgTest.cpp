@@ -319,11 +319,11 @@ TEST_F(TriggerPaneTest, ModifyStopsBeforeTheNewSettingsAndARenameCarriesTheLanes
     pane->RefreshList();
     ASSERT_EQ((std::vector<std::string>{"HeldTrigger", "Gate"}), ListColumn(0));
 
-    // Without a selection: halted and resumed, nobody told.
+    // Without a selection: halted and resumed, only the camera pane told.
     ClearJournals();
     Click(TriggerDlg::ID_MODIFY);
     EXPECT_EQ(haltResume, halt.journal);
-    EXPECT_TRUE(mainWindow.Journal().empty());
+    EXPECT_EQ((std::vector<std::string>{"6098"}), mainWindow.Journal());   // the camera pane, after the halt
 
     // Cancelled: nothing changes.
     ClearJournals();
