@@ -8,6 +8,7 @@
 #include <wx/icon.h>
 #include <wx/image.h>
 
+#include "AccessCommands.h"
 #include "CheckDBThread.h"
 #include "NetVideoServices.h"
 #include "Project.h"
@@ -56,6 +57,7 @@ MyFrame::MyFrame(int mode, const MyFrameServices& services)
 
     accessTimer = new wxTimer(this, ID_ACCESS_TIMER);
     accessTimer->Start(kAccessTimerMs);
+    WatchUserActivity(true);
     Bind(wxEVT_TIMER, &MyFrame::OnAccessTimer, this, ID_ACCESS_TIMER);
 
     // The start folder is the program's own folder (plug-ins, "apar.dat", "layout.ini"),
@@ -116,6 +118,7 @@ MyFrame::~MyFrame()
         checkDBThread->Delete();
         delete checkDBThread;
     }
+    WatchUserActivity(false);
     delete accessTimer;
     delete closeTimer;
     aui.UnInit();
