@@ -27,7 +27,7 @@ void CloseRefused(MyFrame& frame)
 bool ModalDialogOpen()
 {
     for (wxWindow* w : wxTopLevelWindows) {
-        const auto* dialog = wxDynamicCast(w, wxDialog);
+        const auto* dialog = dynamic_cast<const wxDialog*>(w);
         if (dialog && dialog->IsModal()) return true;
     }
     return false;

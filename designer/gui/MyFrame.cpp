@@ -7,6 +7,8 @@
 #include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 
 #include "AccessCommands.h"
 #include "CheckDBThread.h"
@@ -207,8 +209,16 @@ void MyFrame::OnClose(wxCloseEvent& event)
     if (loginRefused == 0) {
         SavePerspective(startFolder);
         if (TheProject.projectOpen &&
-            Prompts().Message("Save Changes?", "Warning", wxYES_NO, nullptr) == wxYES)
-            hooks_->SaveProject(*this);
+            Prompts().Message("Save Changes?", "Warning", wxYES_NO, nullptr) == wxYES) {
+            // A failed save is shown before the program ends; the user may mend the folder
+            // and try again, or end without saving.
+            while (!hooks_->SaveProject(*this)) {
+                wxLog::FlushActive();
+                if (Prompts().Message(_("The project was not saved. Try again?\nNo ends the program without saving."),
+                                      "Warning", wxYES_NO, nullptr) != wxYES)
+                    break;
+            }
+        }
     }
 
     std::printf("VB Cleanup\n");

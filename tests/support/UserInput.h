@@ -45,7 +45,7 @@ inline bool WaitFor(const std::function<bool()>& done)
 // Brings the window's top-level window to the front with the keyboard focus.
 inline bool FocusWindowOf(wxWindow* w)
 {
-    auto* top = wxDynamicCast(wxGetTopLevelParent(w), wxTopLevelWindow);
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(w));
     if (!top) return false;
     if (!top->IsShown()) top->Show();
     top->Raise();
@@ -59,7 +59,7 @@ inline bool TypeIntoRow(wxPropertyGrid* grid, const wxString& row, const std::st
     if (!FocusWindowOf(grid)) return false;
     wxPGProperty* p = grid->GetPropertyByName(row);
     if (!p || !grid->SelectProperty(p, true)) return false;
-    auto* editor = wxDynamicCast(grid->GetEditorControl(), wxTextCtrl);
+    auto* editor = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
     if (!editor) return false;
     editor->SetFocus();
     if (!WaitFor([editor] { return wxWindow::FindFocus() == editor; })) return false;

@@ -18,7 +18,7 @@ wxPGProperty* RowOutOfRange(wxPropertyGrid* grid)
 {
     for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it) {
         wxPGProperty* row = *it;
-        if (!wxDynamicCast(row, wxIntProperty)) continue;
+        if (!dynamic_cast<wxIntProperty*>(row)) continue;
         const wxVariant v = row->GetValue();
         if (v.IsNull()) continue;
         const wxLongLong_t n = v.GetType() == "longlong" ? v.GetLongLong().GetValue() : v.GetLong();

@@ -77,7 +77,7 @@ TEST_F(GridEntryTest, TheConfirmButtonTakesWhatIsStillInTheEditor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<wxDialog, void (*)(wxDialog*)> dlg(c.open(), [](wxDialog* d) { d->Destroy(); });
-        auto* grid = wxDynamicCast(dlg->FindWindow("wxPropertyGrid"), wxPropertyGrid);
+        auto* grid = dynamic_cast<wxPropertyGrid*>(dlg->FindWindow("wxPropertyGrid"));
         ASSERT_NE(nullptr, grid);
         dlg->Show();
         ASSERT_TRUE(TypeIntoRow(grid, c.row, c.typed));
@@ -114,7 +114,7 @@ TEST_F(GridEntryTest, ReturnOnTheLastRowConfirmsEscapeRestoresATypedRow)
     modify->Show();
     ASSERT_TRUE(TypeIntoRow(modify->grid, "Site Name", "Elsewhere"));
     PressKey(WXK_ESCAPE);
-    auto* editor = wxDynamicCast(modify->grid->GetEditorControl(), wxTextCtrl);
+    auto* editor = dynamic_cast<wxTextCtrl*>(modify->grid->GetEditorControl());
     EXPECT_TRUE(WaitFor([&] { return !editor || editor->GetValue() == "Demo"; }));
     EXPECT_EQ(-1, modify->GetReturnCode());
     PressKey(WXK_ESCAPE);
@@ -152,7 +152,7 @@ TEST_F(GridEntryTest, NumbersOutOfRangeAreRefusedNamingTheFieldAndKept)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<wxDialog, void (*)(wxDialog*)> dlg(c.open(), [](wxDialog* d) { d->Destroy(); });
-        auto* grid = wxDynamicCast(dlg->FindWindow("wxPropertyGrid"), wxPropertyGrid);
+        auto* grid = dynamic_cast<wxPropertyGrid*>(dlg->FindWindow("wxPropertyGrid"));
         ASSERT_NE(nullptr, grid);
         dlg->Show();
         ASSERT_TRUE(TypeIntoRow(grid, c.row, c.typed));

@@ -591,7 +591,7 @@ TEST_F(TriggerDialog, TypedValuesAreAppliedRefusedWhenOutOfRangeAndEscapeFirstRe
             {
                 wxTestingModalHook noQuestion(__FILE__, __LINE__);
                 PressKey(WXK_ESCAPE);
-                auto* editor = wxDynamicCast(Grid(d)->GetEditorControl(), wxTextCtrl);
+                auto* editor = dynamic_cast<wxTextCtrl*>(Grid(d)->GetEditorControl());
                 EXPECT_TRUE(WaitFor([&] { return editor && editor->GetValue() == "25"; }));
                 noQuestion.CheckUnmetExpectations();
             }
