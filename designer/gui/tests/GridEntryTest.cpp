@@ -52,27 +52,41 @@ protected:
 
 }  // namespace
 
-TEST_F(GridEntryTest, TheConfirmButtonTakesWhatIsStillInTheEditor)
+TEST_F(GridEntryTest, TheConfirmButtonTakesWhatIsStillInTheEditorOrRefusesItNamingTheRow)
 {
     Camera cam;
     cam.name = "Gate";
     cam.port = 8600;
     cam.FPS = 10;
     cam.bitrate = 1024000;
+    const wxString settings =
+        "<INTEGRATORPLUGIN>\n<TITLE>Fake Integrator<\\TITLE>\n<PARAMETER>\n<NAME>Same plate timeout (s):<\\NAME>\n"
+        "<TYPE>INT<\\TYPE>\n<DEFAULT>30<\\DEFAULT>\n<\\PARAMETER>\n<\\INTEGRATORPLUGIN>\n";
+    auto streaming = [&] { return new CameraModDlg(parent, "Gate", wxDefaultPosition, wxSize(300, 400), cam); };
+    auto integrator = [&] { return new ParametriScheda(parent, settings, wxDefaultPosition, wxSize(300, 400)); };
     struct Case {
         const char* what;
         std::function<wxDialog*()> open;
         const char* row;
         const char* typed;
         int button;
-        std::function<bool(wxDialog&)> stored;
+        const char* refusal;   // none: the typed value is stored
+        std::function<bool(wxDialog&)> after;
     } cases[] = {
-        {"Modify Project", [this] { return ModifyProject(); }, "Site Name", "Demo2", NewPrjDialog::ID_CREATE,
+        {"Modify Project", [this] { return ModifyProject(); }, "Site Name", "Demo2", NewPrjDialog::ID_CREATE, nullptr,
          [](wxDialog& d) { return d.GetReturnCode() == 1 && SiteName() == "Demo2"; }},
-        {"Login Parameters", [this] { return LoginParameters(); }, "Timeout", "7", GestioneAccesso::ID_CONFIRM,
+        {"Login Parameters", [this] { return LoginParameters(); }, "Timeout", "7", GestioneAccesso::ID_CONFIRM, nullptr,
          [](wxDialog& d) { return d.GetReturnCode() == 1 && static_cast<GestioneAccesso&>(d).timeout == 7; }},
-        {"camera streaming", [&] { return new CameraModDlg(parent, "Gate", wxDefaultPosition, wxSize(300, 400), cam); },
-         "Port", "9000", CameraModDlg::ID_UPDATE, [&](wxDialog&) { return cam.port == 9000; }},
+        {"camera streaming", streaming, "Port", "9000", CameraModDlg::ID_UPDATE, nullptr,
+         [&](wxDialog&) { return cam.port == 9000; }},
+        // Typed and confirmed at once, a value meets its check.
+        {"negative time-out", [this] { return LoginParameters(); }, "Timeout", "-2", GestioneAccesso::ID_CONFIRM,
+         "The timeout cannot be negative", [](wxDialog& d) { return d.GetReturnCode() == -1; }},
+        {"frame rate", streaming, "STREAMFPS", "1000", CameraModDlg::ID_UPDATE, "\"FPS\" must be between 1 and 60",
+         [&](wxDialog&) { return cam.FPS == 10; }},
+        {"integrator settings", integrator, "Same plate timeout (s):", "4294967297", ParametriScheda::ID_UPDATE,
+         "\"Same plate timeout (s):\" must be between -2147483648 and 2147483647",
+         [&](wxDialog& d) { return static_cast<ParametriScheda&>(d).text == settings; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,20 +95,12 @@ TEST_F(GridEntryTest, TheConfirmButtonTakesWhatIsStillInTheEditor)
         ASSERT_NE(nullptr, grid);
         dlg->Show();
         ASSERT_TRUE(TypeIntoRow(grid, c.row, c.typed));
+        if (c.refusal) prompts.Expect("message", c.refusal, "ok");
         ClickWithMouse(dlg->FindWindow(c.button));
-        EXPECT_TRUE(WaitFor([&] { return c.stored(*dlg); }));
+        EXPECT_TRUE(WaitFor([&] { return prompts.Pending() == 0 && c.after(*dlg); }));
+        // Stored, or kept for the user to mend.
         EXPECT_EQ(c.typed, grid->GetPropertyValueAsString(c.row));
     }
-
-    // A negative time-out typed and confirmed at once meets its check.
-    std::unique_ptr<GestioneAccesso, void (*)(GestioneAccesso*)> login(LoginParameters(),
-                                                                     [](GestioneAccesso* d) { d->Destroy(); });
-    login->Show();
-    prompts.Expect("message", "The timeout cannot be negative", "ok");
-    ASSERT_TRUE(TypeIntoRow(login->grid, "Timeout", "-2"));
-    ClickWithMouse(login->FindWindow(GestioneAccesso::ID_CONFIRM));
-    EXPECT_TRUE(WaitFor([&] { return prompts.Pending() == 0; }));
-    EXPECT_EQ(-1, login->GetReturnCode());
 }
 
 TEST_F(GridEntryTest, ReturnOnTheLastRowConfirmsEscapeRestoresATypedRow)
@@ -120,46 +126,4 @@ TEST_F(GridEntryTest, ReturnOnTheLastRowConfirmsEscapeRestoresATypedRow)
     PressKey(WXK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return modify->GetReturnCode() == 0; }));
     EXPECT_EQ("Demo", SiteName());
-}
-
-TEST_F(GridEntryTest, NumbersOutOfRangeAreRefusedNamingTheFieldAndKept)
-{
-    Camera cam;
-    cam.name = "Gate";
-    cam.port = 8600;
-    cam.FPS = 10;
-    cam.bitrate = 1024000;
-    const wxString settings =
-        "<INTEGRATORPLUGIN>\n<TITLE>Fake Integrator<\\TITLE>\n<PARAMETER>\n<NAME>Same plate timeout (s):<\\NAME>\n"
-        "<TYPE>INT<\\TYPE>\n<DEFAULT>30<\\DEFAULT>\n<\\PARAMETER>\n<\\INTEGRATORPLUGIN>\n";
-    struct Case {
-        const char* what;
-        std::function<wxDialog*()> open;
-        const char* row;
-        const char* typed;
-        int button;
-        const char* message;
-        std::function<bool(wxDialog&)> unchanged;
-    } cases[] = {
-        {"camera streaming", [&] { return new CameraModDlg(parent, "Gate", wxDefaultPosition, wxSize(300, 400), cam); },
-         "STREAMFPS", "1000", CameraModDlg::ID_UPDATE, "\"FPS\" must be between 1 and 60",
-         [&](wxDialog&) { return cam.FPS == 10; }},
-        {"integrator settings", [&] { return new ParametriScheda(parent, settings, wxDefaultPosition, wxSize(300, 400)); },
-         "Same plate timeout (s):", "4294967297", ParametriScheda::ID_UPDATE,
-         "\"Same plate timeout (s):\" must be between -2147483648 and 2147483647",
-         [&](wxDialog& d) { return static_cast<ParametriScheda&>(d).text == settings; }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::unique_ptr<wxDialog, void (*)(wxDialog*)> dlg(c.open(), [](wxDialog* d) { d->Destroy(); });
-        auto* grid = dynamic_cast<wxPropertyGrid*>(dlg->FindWindow("wxPropertyGrid"));
-        ASSERT_NE(nullptr, grid);
-        dlg->Show();
-        ASSERT_TRUE(TypeIntoRow(grid, c.row, c.typed));
-        prompts.Expect("message", c.message, "ok");
-        ClickWithMouse(dlg->FindWindow(c.button));
-        EXPECT_TRUE(WaitFor([&] { return prompts.Pending() == 0; }));
-        EXPECT_TRUE(c.unchanged(*dlg));
-        EXPECT_EQ(c.typed, grid->GetPropertyValueAsString(c.row)) << "the input stays for the user to mend";
-    }
 }
