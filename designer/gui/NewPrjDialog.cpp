@@ -110,6 +110,11 @@ int NewPrjDialog::CreateProject()
             Prompts().Message(_("Project name not specified"), wxMessageBoxCaptionStr, wxOK, this);
             return -1;
         }
+        // An empty folder would put the project below the file system's root.
+        if (projectFolder.empty()) {
+            Prompts().Message(_("Project folder not specified"), wxMessageBoxCaptionStr, wxOK, this);
+            return -1;
+        }
         // The name becomes a folder and a file name.
         if (!IsSafeName(projectName.ToStdWstring()) || projectName == ".") {
             Prompts().Message(_("The project name cannot be used as a file name"), wxMessageBoxCaptionStr, wxOK,
