@@ -214,7 +214,9 @@ TEST_F(FrameTest, AFailedSaveAtExitIsShownBeforeTheEndAndAskedAgain)
         prompts.Expect("message", "Save Changes?", "yes");
         // The reason comes first, then the question; the program has not ended yet.
         prompts.onQuestion = [this](const ScriptedPrompts::Question& q) {
-            if (q.text == "Cannot save lanes file") EXPECT_FALSE(ended);
+            if (q.text == "Cannot save lanes file") {
+                EXPECT_FALSE(ended);
+            }
         };
         prompts.Expect("message", "Cannot save lanes file", "ok");
         prompts.Expect("message", "The project was not saved. Try again?\nNo ends the program without saving.", c.retry);
