@@ -1,6 +1,9 @@
 // The project object: look-ups, ids, renames, removals and the adding of loaded boards
 // and triggers with their plug-in instances.
 #include "Project.h"
+#include <algorithm>
+#include <vector>
+
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -37,16 +40,21 @@ auto FindByName(Array& list, const wxString& name) -> decltype(&list[0])
     return nullptr;
 }
 
-// One more than the largest id, and at least 1.
+// One more than the largest id, and at least 1; past the largest id a field holds, the
+// smallest free one.
 template <class Array>
 std::int32_t NextId(const Array& list)
 {
-    std::int32_t next = 1;
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        if (list[i].id >= next)
-            next = list[i].id + 1;
-    }
-    return next;
+    std::int32_t largest = 0;
+    for (size_t i = 0; i < list.GetCount(); ++i) largest = std::max(largest, list[i].id);
+    if (largest < INT32_MAX) return largest + 1;
+    std::vector<std::int32_t> used;
+    for (size_t i = 0; i < list.GetCount(); ++i) used.push_back(list[i].id);
+    std::sort(used.begin(), used.end());
+    std::int32_t free = 1;
+    for (std::int32_t id : used)
+        if (id == free) ++free;
+    return free;
 }
 
 }  // namespace
@@ -128,6 +136,7 @@ std::int32_t Project::GetNextCameraId() { return NextId(cameras); }
 std::int32_t Project::GetNextBoardId() { return NextId(boards); }
 std::int32_t Project::GetNextIntegratorId() { return NextId(integrators); }
 std::int32_t Project::GetNextPostProcessorId() { return NextId(processors); }
+std::int32_t Project::GetNextTriggerId() { return NextId(triggers); }
 
 bool Project::RenameCamera(wxString oldName, wxString newName)
 {

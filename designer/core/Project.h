@@ -116,6 +116,7 @@ public:
     std::int32_t GetNextBoardId();
     std::int32_t GetNextIntegratorId();
     std::int32_t GetNextPostProcessorId();
+    std::int32_t GetNextTriggerId();
 
     bool RenameCamera(wxString oldName, wxString newName);
     bool RenameIntegrator(wxString oldName, wxString newName);
@@ -140,7 +141,7 @@ public:
     // Record files in a folder, projectFolder when none is given. A damaged file is refused
     // whole (-1, nothing added). SaveLane takes LanesMutex and SaveBoard BoardsMutex: callers
     // must not hold them.
-    void SaveLane() { SaveLane(projectFolder); }
+    int SaveLane() { return SaveLane(projectFolder); }
     int SaveBoard() { return SaveBoard(projectFolder); }
     int SaveTrigger() { return SaveTrigger(projectFolder); }
     int SaveCamera() { return SaveCamera(projectFolder); }
@@ -152,7 +153,7 @@ public:
     int LoadCamera() { return LoadCamera(projectFolder); }
     int LoadIntegrator() { return LoadIntegrator(projectFolder); }
     int LoadProcessor() { return LoadProcessor(projectFolder); }
-    void SaveLane(const wxString& folder);
+    int SaveLane(const wxString& folder);
     int SaveBoard(const wxString& folder);
     int SaveTrigger(const wxString& folder);
     int SaveCamera(const wxString& folder);

@@ -130,7 +130,7 @@ bool NameIsUsable(const wxString& name, const char* kind)
 
 }  // namespace
 
-void Project::SaveLane(const wxString& folder)
+int Project::SaveLane(const wxString& folder)
 {
     std::vector<Lane> copy;
     {
@@ -145,7 +145,7 @@ void Project::SaveLane(const wxString& folder)
     }
     wxString lossy;
     const std::string bytes = EncodeLanes(copy, &lossy);
-    Save(folder, "lanes.dat", bytes, kPublicMode, "Cannot save lanes file", lossy);
+    return Save(folder, "lanes.dat", bytes, kPublicMode, "Cannot save lanes file", lossy);
 }
 
 int Project::SaveBoard(const wxString& folder)

@@ -19,7 +19,9 @@ void ProjectHalt::Resume(wxEvtHandler* sink)
 {
     TheProject.StartLanes();
     TheProject.RestartBoardThread();
-    PostDorvMessage(sink, ID_CONFIG_CHANGED, 0);
+    // The halt stopped the cameras: the main window's camera pane hears of it even when
+    // nothing changed.
+    PostDorvMessage(sink ? sink : TheProject.mainFrameSink, ID_CONFIG_CHANGED, 0);
 }
 
 ProjectHalt& TheProjectHalt() { return gInstalled ? *gInstalled : gOwn; }

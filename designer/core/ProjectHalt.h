@@ -12,7 +12,8 @@ public:
     virtual ~ProjectHalt() = default;
     // Project::StopBoardThread, Project::StopCameras, Project::StopLanes.
     virtual void Halt();
-    // Project::StartLanes, Project::RestartBoardThread, then ID_CONFIG_CHANGED to sink.
+    // Project::StartLanes, Project::RestartBoardThread, then ID_CONFIG_CHANGED to sink, or to
+    // the main window when sink is null: every resume follows a halt that stopped the cameras.
     virtual void Resume(wxEvtHandler* sink);
 };
 

@@ -1,5 +1,7 @@
 #include "AccessCommands.h"
 
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/menu.h>
 
 #include "GestioneAccesso.h"
@@ -21,7 +23,39 @@ void CloseRefused(MyFrame& frame)
     frame.Close(false);
 }
 
+// A dialog shown modally anywhere in the program: the plug-ins' own, a question.
+bool ModalDialogOpen()
+{
+    for (wxWindow* w : wxTopLevelWindows) {
+        const auto* dialog = dynamic_cast<const wxDialog*>(w);
+        if (dialog && dialog->IsModal()) return true;
+    }
+    return false;
+}
+
+// Every key and click the program receives, in any of its windows, is activity.
+class ActivityFilter : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType t = event.GetEventType();
+        if (t == wxEVT_KEY_DOWN || t == wxEVT_LEFT_DOWN || t == wxEVT_RIGHT_DOWN || t == wxEVT_MIDDLE_DOWN ||
+            t == wxEVT_MOUSEWHEEL)
+            TheProject.TouchActivity();
+        return Event_Skip;
+    }
+};
+
+ActivityFilter gActivityFilter;
+int gActivityWatchers = 0;
+
 }  // namespace
+
+void WatchUserActivity(bool on)
+{
+    if (on && gActivityWatchers++ == 0) wxEvtHandler::AddFilter(&gActivityFilter);
+    if (!on && gActivityWatchers > 0 && --gActivityWatchers == 0) wxEvtHandler::RemoveFilter(&gActivityFilter);
+}
 
 bool AccessLockDue(std::uint32_t lastActivity, std::uint32_t now, std::int32_t timeoutHours)
 {
@@ -64,6 +98,8 @@ void RunAccessTimer(MyFrame& frame, std::uint32_t now)
         last = TheProject.lastActivityTick;
     }
     if (!AccessLockDue(last, now, TheProject.accessTimeout)) return;
+    // Over an open dialog the login would bury its work; it comes once the dialog has closed.
+    if (ModalDialogOpen()) return;
     if (frame.accessTimer) frame.accessTimer->Stop();
     const bool passed = AskAdministratorLogin(&frame, TheProject.accessUser, TheProject.accessPassword);
     TheProject.TouchActivity();

@@ -29,6 +29,7 @@ AddLaneDlg::AddLaneDlg(wxWindow* parent)
     BuildPropertyGrid();
     addButton = new wxButton(this, ID_ADD, _("Add ROI"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
+    UseGridAsForm(grid, {addButton}, PromptTell(this));
     Bind(wxEVT_SIZE, &AddLaneDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &AddLaneDlg::OnAddLane, this, ID_ADD);
     Bind(wxEVT_BUTTON, &AddLaneDlg::OnCancel, this, ID_CANCEL);

@@ -10,6 +10,7 @@
 #include <wx/propgrid/props.h>
 
 #include "BoardPlugin.h"
+#include "GridValues.h"
 #include "NameRule.h"
 #include "PaneLayout.h"
 #include "PaneWarning.h"
@@ -34,6 +35,7 @@ BoardDlg::BoardDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     modifyButton = new wxButton(this, ID_MODIFY, _("Modify Board"));
     addButton = new wxButton(this, ID_ADD, _("Add Board"));
     removeButton = new wxButton(this, ID_REMOVE, _("Remove Board"));
+    UseGridAsForm(grid, {addButton}, PromptTell(this));
 
     Bind(wxEVT_SIZE, &BoardDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &BoardDlg::OnModify, this, ID_MODIFY);

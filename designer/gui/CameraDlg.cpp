@@ -13,6 +13,7 @@
 #include "CameraPlugin.h"
 #include "CameraRunControl.h"
 #include "CameraStreamRows.h"
+#include "GridValues.h"
 #include "MessageIds.h"
 #include "NameRule.h"
 #include "PaneEvents.h"
@@ -47,6 +48,7 @@ CameraDlg::CameraDlg(wxWindow* parent, const wxPoint& pos, const wxSize& size, c
     modifyStreamingButton = new wxButton(this, ID_MODIFY_STREAMING, _("Modify Streaming Parameters"));
     modifyParametersButton = new wxButton(this, ID_MODIFY_PARAMETERS, _("Modify Camera Parameters"));
     removeButton = new wxButton(this, ID_REMOVE, _("Remove Camera"));
+    UseGridAsForm(grid, {addButton}, PromptTell(this));
     startButton->Disable();
     stopButton->Disable();
 
@@ -197,8 +199,9 @@ void CameraDlg::OnAddCamera(wxCommandEvent&)
         return;
     }
     const StreamRowValues stream = ReadStreamRows(grid);
-    if (stream.port == 0 || StreamPortTooLarge(stream)) {
-        DORV_PANE_WARNING(_("Streaming port not valid"));
+    const wxString streamProblem = stream.port == 0 ? _("Streaming port not valid") : StreamRowsProblem(stream);
+    if (!streamProblem.empty()) {
+        DORV_PANE_WARNING(streamProblem);
         return;
     }
     if (stream.port > 0)

@@ -7,6 +7,7 @@
 #include <wx/propgrid/props.h>
 
 #include "CameraStreamRows.h"
+#include "GridValues.h"
 #include "PaneLayout.h"
 #include "Project.h"
 
@@ -19,6 +20,7 @@ CameraModDlg::CameraModDlg(wxWindow* parent, const wxString& name, const wxPoint
     CreateGrid();
     updateButton = new wxButton(this, ID_UPDATE, _("Update Camera"));
     exitButton = new wxButton(this, ID_EXIT, _("Exit"));
+    UseGridAsForm(grid, {updateButton}, PromptTell(this));
     Bind(wxEVT_SIZE, &CameraModDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &CameraModDlg::OnButton, this, ID_UPDATE);
     Bind(wxEVT_BUTTON, &CameraModDlg::OnButton, this, ID_EXIT);
@@ -72,8 +74,9 @@ void CameraModDlg::OnButton(wxCommandEvent& event)
         return;
     }
     const StreamRowValues v = ReadStreamRows(grid);
-    if (StreamPortTooLarge(v)) {
-        wxLogWarning(_("Streaming port not valid"));
+    const wxString problem = StreamRowsProblem(v);
+    if (!problem.empty()) {
+        wxLogWarning("%s", problem);
         wxLog::FlushActive();
         return;
     }

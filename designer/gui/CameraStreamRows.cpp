@@ -52,7 +52,15 @@ StreamRowValues ReadStreamRows(wxPropertyGrid* grid)
     return v;
 }
 
-bool StreamPortTooLarge(const StreamRowValues& v) { return v.port > ItemLimits::kPortMax; }
+wxString StreamRowsProblem(const StreamRowValues& v)
+{
+    using namespace ItemLimits;
+    if (v.port < -1 || v.port > kPortMax) return _("Streaming port not valid");
+    if (v.fps < kFpsMin || v.fps > kFpsMax) return GridRangeMessage(_("FPS"), kFpsMin, kFpsMax);
+    if (v.bitrateKbps < kBitrateMin / 1000 || v.bitrateKbps > kBitrateMax / 1000)
+        return GridRangeMessage(_("Bitrate (Kb/s)"), kBitrateMin / 1000, kBitrateMax / 1000);
+    return wxString();
+}
 
 void StoreStreamValues(Camera& camera, const StreamRowValues& v)
 {

@@ -18,8 +18,9 @@ struct StreamRowValues {
 // Appends the category "Streaming" and its five rows.
 void AppendStreamRows(wxPropertyGrid* grid, const StreamRowValues& values, const wxString& discoveryLabel);
 StreamRowValues ReadStreamRows(wxPropertyGrid* grid);
-// A port above 65535 cannot be served.
-bool StreamPortTooLarge(const StreamRowValues& values);
-// Writes the values into the record: bit rate in bits per second; values a loaded file could
-// not hold either (a rate or bit rate out of range) are brought into range.
+// Why the values cannot be stored (a port outside -1..65535, a rate or bit rate the stream
+// cannot have), naming the row; empty when they can.
+wxString StreamRowsProblem(const StreamRowValues& values);
+// Writes the values into the record, bit rate in bits per second; refused values are never
+// stored (StreamRowsProblem), so only a loaded file's are brought into range here.
 void StoreStreamValues(Camera& camera, const StreamRowValues& values);

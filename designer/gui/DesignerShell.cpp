@@ -43,7 +43,7 @@ void DesignerShell::RunCommand(MyFrame& frame, int id)
 
 void DesignerShell::AccessTimer(MyFrame& frame) { RunAccessTimer(frame, TickCount()); }
 
-void DesignerShell::SaveProject(MyFrame&) { projects.SaveProject(); }
+bool DesignerShell::SaveProject(MyFrame&) { return projects.SaveProject(); }
 
 wxString DesignerShell::ReceiveFolder()
 {

@@ -20,7 +20,7 @@ public:
     void StopRuntimeService() override;
     void StartRuntimeService() override;
     void RunCommand(MyFrame& frame, int id) override;
-    void SaveProject(MyFrame& frame) override;
+    bool SaveProject(MyFrame& frame) override;
     void StartTransfer(MyFrame& frame, int mode, const wxString& address) override;
     void RuntimeLinkResult(MyFrame& frame, int id, int mode) override;
     void AccessTimer(MyFrame& frame) override;

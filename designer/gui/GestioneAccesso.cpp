@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/propgrid/props.h>
 
+#include "GridValues.h"
 #include "UiPrompts.h"
 
 const char* const GestioneAccesso::kTitle = "User Access";
@@ -21,6 +22,7 @@ GestioneAccesso::GestioneAccesso(wxWindow* parent)
     confirmButton = new wxButton(this, ID_CONFIRM, _("Confirm"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
     BuildPropertyGrid();
+    UseGridAsForm(grid, {confirmButton}, PromptTell(this));
     Bind(wxEVT_BUTTON, &GestioneAccesso::OnButton, this, ID_CONFIRM);
     Bind(wxEVT_BUTTON, &GestioneAccesso::OnButton, this, ID_CANCEL);
     Bind(wxEVT_PAINT, &GestioneAccesso::OnPaint, this);
@@ -58,7 +60,7 @@ int GestioneAccesso::Button(int id)
         Prompts().Message(_("Insert user name"), wxMessageBoxCaptionStr, wxOK, this);
         return -1;
     }
-    const long hours = grid->GetPropertyValueAsLong("Timeout");
+    const std::int64_t hours = GridIntValue(grid, "Timeout", 1);
     if (hours < 0) {
         Prompts().Message(_("The timeout cannot be negative"), wxMessageBoxCaptionStr, wxOK, this);
         return -1;

@@ -56,6 +56,7 @@ GestioneLane::GestioneLane(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         list->InsertColumn(column++, wxGetTranslation(heading), wxLIST_FORMAT_LEFT);
     modifyButton = new wxButton(this, ID_MODIFY, _("Save Changes"));
     removeButton = new wxButton(this, ID_REMOVE, _("Remove ROI"));
+    UseGridAsForm(grid, {modifyButton}, PromptTell(this));
 
     Bind(wxEVT_SIZE, &GestioneLane::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &GestioneLane::OnClose, this);

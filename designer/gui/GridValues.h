@@ -1,19 +1,16 @@
 #pragma once
 // Reading a property grid's rows by property name, for the panes that check what the user
-// typed before anything changes.
-#include <cstdint>
+// typed before anything changes; integer rows are read with GridIntValue (GridForm.h).
+#include <wx/msgdlg.h>
 #include <wx/propgrid/propgrid.h>
 
-// An integer row as typed (64 bits: a row may hold more than a record field); fallback when
-// the row is missing.
-inline std::int64_t GridIntValue(wxPropertyGrid* grid, const char* name, std::int64_t fallback)
+#include "GridForm.h"
+#include "UiPrompts.h"
+
+// Refusals of the designer's grids are messages like any other (UiPrompts).
+inline GridFormTell PromptTell(wxWindow* parent)
 {
-    wxPGProperty* p = grid->GetPropertyByName(name);
-    if (!p) return fallback;
-    const wxVariant v = p->GetValue();
-    if (v.IsNull()) return fallback;
-    if (v.GetType() == "longlong") return v.GetLongLong().GetValue();
-    return v.GetLong();
+    return [parent](const wxString& message) { Prompts().Message(message, wxMessageBoxCaptionStr, wxOK, parent); };
 }
 
 // The text a row shows: a choice's entry text, empty when no entry is chosen.

@@ -8,6 +8,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "GridValues.h"
 #include "IntegratorPlugin.h"
 #include "MessageIds.h"
 #include "NameRule.h"
@@ -42,6 +43,7 @@ IntegratorDlg::IntegratorDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos
     addButton = new wxButton(this, ID_ADD, _("Add Lane"));
     modifyButton = new wxButton(this, ID_MODIFY, _("Modify Lane"));
     removeButton = new wxButton(this, ID_REMOVE, _("Remove Lane"));
+    UseGridAsForm(grid, {addButton}, PromptTell(this));
 
     Bind(wxEVT_SIZE, &IntegratorDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &IntegratorDlg::OnModifyIntegrator, this, ID_MODIFY);

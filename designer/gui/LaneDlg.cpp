@@ -6,6 +6,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "GridValues.h"
 #include "PaneLayout.h"
 #include "Project.h"
 
@@ -16,6 +17,7 @@ LaneDlg::LaneDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSi
     BuildLaneList();
     addButton = new wxButton(this, ID_ADD, _("Add ROI"));
     removeButton = new wxButton(this, ID_REMOVE, _("Remove ROI"));
+    UseGridAsForm(grid, {addButton}, PromptTell(this));
     Bind(wxEVT_SIZE, &LaneDlg::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &LaneDlg::OnClose, this);
     for (int button : {ID_ADD, ID_REMOVE, ID_REMOVE_BOX}) Bind(wxEVT_BUTTON, &LaneDlg::OnActivity, this, button);

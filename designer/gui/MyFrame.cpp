@@ -7,7 +7,10 @@
 #include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 
+#include "AccessCommands.h"
 #include "CheckDBThread.h"
 #include "NetVideoServices.h"
 #include "Project.h"
@@ -56,6 +59,7 @@ MyFrame::MyFrame(int mode, const MyFrameServices& services)
 
     accessTimer = new wxTimer(this, ID_ACCESS_TIMER);
     accessTimer->Start(kAccessTimerMs);
+    WatchUserActivity(true);
     Bind(wxEVT_TIMER, &MyFrame::OnAccessTimer, this, ID_ACCESS_TIMER);
 
     // The start folder is the program's own folder (plug-ins, "apar.dat", "layout.ini"),
@@ -116,6 +120,7 @@ MyFrame::~MyFrame()
         checkDBThread->Delete();
         delete checkDBThread;
     }
+    WatchUserActivity(false);
     delete accessTimer;
     delete closeTimer;
     aui.UnInit();
@@ -204,8 +209,16 @@ void MyFrame::OnClose(wxCloseEvent& event)
     if (loginRefused == 0) {
         SavePerspective(startFolder);
         if (TheProject.projectOpen &&
-            Prompts().Message("Save Changes?", "Warning", wxYES_NO, nullptr) == wxYES)
-            hooks_->SaveProject(*this);
+            Prompts().Message("Save Changes?", "Warning", wxYES_NO, nullptr) == wxYES) {
+            // A failed save is shown before the program ends; the user may mend the folder
+            // and try again, or end without saving.
+            while (!hooks_->SaveProject(*this)) {
+                wxLog::FlushActive();
+                if (Prompts().Message(_("The project was not saved. Try again?\nNo ends the program without saving."),
+                                      "Warning", wxYES_NO, nullptr) != wxYES)
+                    break;
+            }
+        }
     }
 
     std::printf("VB Cleanup\n");

@@ -8,6 +8,7 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 
+#include "GridValues.h"
 #include "Project.h"
 #include "UiPrompts.h"
 #include "Utf8Text.h"
@@ -34,6 +35,7 @@ NewPrjDialog::NewPrjDialog(wxWindow* parent, const wxPoint& pos, const wxSize& s
     BuildPropertyGrid();
     createButton = new wxButton(this, ID_CREATE, modify ? _("Modify Project") : _("Create Project"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
+    UseGridAsForm(grid, {createButton}, PromptTell(this));
     Bind(wxEVT_BUTTON, &NewPrjDialog::OnCreateProject, this, ID_CREATE);
     Bind(wxEVT_BUTTON, &NewPrjDialog::OnCancel, this, ID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &NewPrjDialog::OnClose, this);
@@ -108,6 +110,11 @@ int NewPrjDialog::CreateProject()
             Prompts().Message(_("Project name not specified"), wxMessageBoxCaptionStr, wxOK, this);
             return -1;
         }
+        // An empty folder would put the project below the file system's root.
+        if (projectFolder.empty()) {
+            Prompts().Message(_("Project folder not specified"), wxMessageBoxCaptionStr, wxOK, this);
+            return -1;
+        }
         // The name becomes a folder and a file name.
         if (!IsSafeName(projectName.ToStdWstring()) || projectName == ".") {
             Prompts().Message(_("The project name cannot be used as a file name"), wxMessageBoxCaptionStr, wxOK,
@@ -125,15 +132,15 @@ int NewPrjDialog::CreateProject()
     {
         wxMutexLocker lock(TheProject.siteSettingsMutex);
         SiteSettings& s = TheProject.siteSettings;
-        s.placeId = static_cast<int>(grid->GetPropertyValueAsLong("ID"));
+        s.placeId = static_cast<int>(GridIntValue(grid, "ID", 0));
         s.placeName = grid->GetPropertyValueAsString("Site Name");
         s.dbServer = grid->GetPropertyValueAsString("IP");
         s.dbName = grid->GetPropertyValueAsString("Name");
         s.dbUser = grid->GetPropertyValueAsString("Username");
         s.dbPassword = grid->GetPropertyValueAsString("Password");
         TheProject.useLocalDb = 1;
-        TheProject.syncPeriod = static_cast<int>(grid->GetPropertyValueAsLong("SYNCROTIME"));
-        TheProject.storageDays = static_cast<int>(grid->GetPropertyValueAsLong("DBTIME"));
+        TheProject.syncPeriod = static_cast<int>(GridIntValue(grid, "SYNCROTIME", 0));
+        TheProject.storageDays = static_cast<int>(GridIntValue(grid, "DBTIME", 0));
         TheProject.whitelist = grid->GetPropertyValueAsInt("WHITELIST") == 1;
     }
     return 1;

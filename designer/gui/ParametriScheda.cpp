@@ -8,6 +8,7 @@
 #include <wx/propgrid/props.h>
 
 #include "BoardPlugin.h"
+#include "GridValues.h"
 #include "PaneLayout.h"
 #include "Project.h"
 #include "PromptProperties.h"
@@ -165,6 +166,7 @@ void ParametriScheda::BuildGrid()
 
     updateButton = new wxButton(this, ID_UPDATE, _("Update"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
+    UseGridAsForm(grid, {updateButton}, PromptTell(this));
 
     Bind(wxEVT_SIZE, &ParametriScheda::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &ParametriScheda::OnClose, this);
@@ -233,7 +235,7 @@ bool ParametriScheda::CommitAnswer()
             wxPGProperty* row = grid->GetPropertyByName(p.name);
             if (row) {
                 if (p.kind == ParameterKind::INT)
-                    value = wxString::Format("%d", static_cast<int>(row->GetValue().GetLong()));
+                    value = wxString::Format("%lld", static_cast<long long>(GridIntValue(grid, p.name, 0)));
                 else if (p.kind == ParameterKind::CHOICE)
                     value = ChoiceAnswerValue(p.choices, row->GetChoiceSelection());
                 else   // the value itself: the shown text is masked or shortened

@@ -9,6 +9,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "GridValues.h"
 #include "MessageIds.h"
 #include "NameRule.h"
 #include "PaneLayout.h"
@@ -60,6 +61,7 @@ ProcessorDlg::ProcessorDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     addButton = new wxButton(this, ID_ADD, _("Add Post Processor"));
     modifyButton = new wxButton(this, ID_MODIFY, _("Modify Post Processor"));
     removeButton = new wxButton(this, ID_REMOVE, _("Remove Post Processor"));
+    UseGridAsForm(grid, {addButton}, PromptTell(this));
 
     Bind(wxEVT_SIZE, &ProcessorDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &ProcessorDlg::OnModifyProcessor, this, ID_MODIFY);

@@ -60,14 +60,16 @@ void LoadRecords(const wxString& folder)
     TheProject.LoadCamera(folder);
 }
 
-void SaveRecords(const wxString& folder)
+// True when every record file was written (each failure is logged as it happens).
+bool SaveRecords(const wxString& folder)
 {
-    TheProject.SaveBoard(folder);
-    TheProject.SaveCamera(folder);
-    TheProject.SaveIntegrator(folder);
-    TheProject.SaveProcessor(folder);
-    TheProject.SaveLane(folder);
-    TheProject.SaveTrigger(folder);
+    bool ok = TheProject.SaveBoard(folder) >= 0;
+    ok = TheProject.SaveCamera(folder) >= 0 && ok;
+    ok = TheProject.SaveIntegrator(folder) >= 0 && ok;
+    ok = TheProject.SaveProcessor(folder) >= 0 && ok;
+    ok = TheProject.SaveLane(folder) >= 0 && ok;
+    ok = TheProject.SaveTrigger(folder) >= 0 && ok;
+    return ok;
 }
 
 void RestartUplinkIfUsed()
@@ -274,17 +276,17 @@ void ProjectCommands::NewProject(MyFrame& frame)
     SetTitleFor(frame, name);
 }
 
-void ProjectCommands::SaveRecordsAndFile(const wxString& folder, const wxString& fileName)
+bool ProjectCommands::SaveRecordsAndFile(const wxString& folder, const wxString& fileName)
 {
-    SaveRecords(folder);
-    SaveProjectFile(wxString::FromUTF8(JoinPath(U8(folder), U8(fileName))));
+    const bool records = SaveRecords(folder);
+    return SaveProjectFile(wxString::FromUTF8(JoinPath(U8(folder), U8(fileName)))) >= 0 && records;
 }
 
-void ProjectCommands::SaveProject()
+bool ProjectCommands::SaveProject()
 {
-    if (!TheProject.projectOpen) return;
+    if (!TheProject.projectOpen) return true;
     const wxString folder = TheProject.projectFolder;
-    SaveRecordsAndFile(folder, TheProject.projectName + ".dpj");
+    return SaveRecordsAndFile(folder, TheProject.projectName + ".dpj");
 }
 
 void ProjectCommands::CloseSteps(MyFrame& frame)

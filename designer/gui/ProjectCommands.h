@@ -19,7 +19,8 @@ public:
     void LoadProject(MyFrame& frame);
     // What Load does after its file dialog (also the start with a project to open).
     bool LoadProjectFile(MyFrame& frame, const wxString& path);
-    void SaveProject();
+    // False when a file could not be written (each reason is logged).
+    bool SaveProject();
     void CloseProject(MyFrame& frame);
     void ModifyProject(MyFrame& frame);
     int ImportProject(MyFrame& frame);
@@ -42,7 +43,7 @@ private:
     ProjectFileFields CurrentFields() const;
     void StoreFields(const ProjectFileFields& fields);
     SecretBox Box() const;
-    void SaveRecordsAndFile(const wxString& folder, const wxString& fileName);
+    bool SaveRecordsAndFile(const wxString& folder, const wxString& fileName);
     void CloseSteps(MyFrame& frame);
     void ShowFirstItems(MyFrame& frame);
 

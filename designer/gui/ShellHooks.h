@@ -24,8 +24,9 @@ public:
     // Load, Save, Import, Export, New, Close, Modify, Login Parameters, Block Window and
     // Templates management, by menu id.
     virtual void RunCommand(MyFrame&, int /*id*/) {}
-    // The project save of the close sequence (as Save Project does it).
-    virtual void SaveProject(MyFrame&) {}
+    // The project save of the close sequence (as Save Project does it); false when a file
+    // could not be written (the reasons are logged).
+    virtual bool SaveProject(MyFrame&) { return true; }
     // A transfer to or from the runtime at address (mode 0 download, 1 upload).
     virtual void StartTransfer(MyFrame&, int /*mode*/, const wxString& /*address*/) {}
     // The transfer thread's report (ID_RUNTIME_LINK_FAILED or ID_RUNTIME_LINK_DONE).

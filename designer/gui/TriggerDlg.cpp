@@ -9,6 +9,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "GridValues.h"
 #include "MessageIds.h"
 #include "NameRule.h"
 #include "PaneLayout.h"
@@ -42,6 +43,7 @@ TriggerDlg::TriggerDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     modifyButton = new wxButton(this, ID_MODIFY, _("Modify Trigger"));
     addButton = new wxButton(this, ID_ADD, _("Add Trigger"));
     removeButton = new wxButton(this, ID_REMOVE, _("Remove Trigger"));
+    UseGridAsForm(grid, {addButton}, PromptTell(this));
 
     Bind(wxEVT_SIZE, &TriggerDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &TriggerDlg::OnAddTrigger, this, ID_ADD);
@@ -75,10 +77,7 @@ void TriggerDlg::SetTypeChoices()
 int TriggerDlg::FillTypeChoices()
 {
     SetTypeChoices();
-    std::int32_t largest = 0;
-    for (size_t i = 0; i < TheProject.triggers.GetCount(); ++i)
-        if (TheProject.triggers[i].id > largest) largest = TheProject.triggers[i].id;
-    grid->SetPropertyValue("ID", static_cast<long>(largest) + 1);
+    grid->SetPropertyValue("ID", static_cast<long>(TheProject.GetNextTriggerId()));
     return 0;
 }
 

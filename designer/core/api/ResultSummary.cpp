@@ -23,13 +23,19 @@ bool ParseSummaryTime(const wxString& text, wxDateTime& out)
 ResultSummaryFields SplitResultSummary(const wxString& summary, const wxDateTime& now)
 {
     ResultSummaryFields f;
+    // The pieces before each "::" are the fields in order; the piece after the last one is
+    // only the height, and a text without "::" holds no field.
     wxArrayString parts;
     wxString rest = summary;
     for (;;) {
         const int p = rest.Find("::");
-        if (p == wxNOT_FOUND) { parts.Add(rest); break; }
+        if (p == wxNOT_FOUND) break;
         parts.Add(rest.Left(p));
         rest = rest.Mid(p + 2);
+    }
+    if (parts.empty()) {
+        f.time = now;
+        return f;
     }
     auto field = [&](size_t i) { return i < parts.size() ? parts[i] : wxString(); };
     auto has = [&](size_t i) { return i < parts.size(); };
@@ -45,7 +51,6 @@ ResultSummaryFields SplitResultSummary(const wxString& summary, const wxDateTime
     f.x = ParseLeadingInt(field(8));
     f.y = ParseLeadingInt(field(9));
     f.width = ParseLeadingInt(field(10));
-    // The last field is the height, however many fields come before it.
-    f.height = ParseLeadingInt(parts.Last());
+    f.height = ParseLeadingInt(rest);
     return f;
 }

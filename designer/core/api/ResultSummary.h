@@ -16,8 +16,9 @@ struct ResultSummaryFields {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Splits at "::" from the left into twelve fields; the text after the last "::" is always
-// the height, however many fields stand before it. now is used when the time does not read.
+// Splits at "::" from the left into twelve fields; the text after the last "::" is only the
+// height, however many fields stand before it, and a text without "::" leaves every field
+// at its default. now is used when the time does not read.
 DORV_API ResultSummaryFields SplitResultSummary(const wxString& summary, const wxDateTime& now);
 
 // "dd-mm-yyyy HH:MM:SS[.ms]" as the integrators write it; false when it does not read.

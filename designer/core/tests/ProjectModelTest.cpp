@@ -46,7 +46,9 @@ TEST_F(ProjectModelTest, NextIdIsOneMoreThanTheLargestAndAtLeastOne)
     struct Case {
         std::vector<int> ids;
         int next;
-    } cases[] = {{{}, 1}, {{3, 7}, 8}, {{7, 3}, 8}, {{-5}, 1}, {{0}, 1}, {{1, 1}, 2}};
+    } cases[] = {{{}, 1}, {{3, 7}, 8}, {{7, 3}, 8}, {{-5}, 1}, {{0}, 1}, {{1, 1}, 2},
+                 // Past the largest id a field holds: the smallest free one, never a wrap.
+                 {{INT32_MAX}, 1}, {{2, INT32_MAX, 1}, 3}, {{INT32_MAX - 1}, INT32_MAX}};
     for (const Case& c : cases) {
         Project& p = *project;
         p.Clear();
@@ -56,6 +58,7 @@ TEST_F(ProjectModelTest, NextIdIsOneMoreThanTheLargestAndAtLeastOne)
             Board board; board.id = id; p.boards.Add(board);
             Integrator integrator; integrator.id = id; p.integrators.Add(integrator);
             PostProcessor processor; processor.id = id; p.processors.Add(processor);
+            Trigger trigger; trigger.id = id; p.triggers.Add(trigger);
         }
         SCOPED_TRACE(c.next);
         EXPECT_EQ(p.GetNextLaneId(), c.next);
@@ -63,6 +66,7 @@ TEST_F(ProjectModelTest, NextIdIsOneMoreThanTheLargestAndAtLeastOne)
         EXPECT_EQ(p.GetNextBoardId(), c.next);
         EXPECT_EQ(p.GetNextIntegratorId(), c.next);
         EXPECT_EQ(p.GetNextPostProcessorId(), c.next);
+        EXPECT_EQ(p.GetNextTriggerId(), c.next);
     }
 }
 

@@ -2,13 +2,16 @@
 // runtime handled after it, Login Parameters, Block Window and the access-lock timer.
 #include <sys/stat.h>
 
+#include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 
 #include "AccessCommands.h"
 #include "DesignerShell.h"
 #include "FrameFixture.h"
 #include "GestioneAccesso.h"
 #include "SystemctlStandIn.h"
+#include "UserInput.h"
 #include "wxAdministrator.h"
 
 namespace {
@@ -260,6 +263,44 @@ TEST_F(AccessTest, TheTimerAsksOnceTheTimeOutHasPassed)
     RunAccessTimer(*frame, 3600001);
     EXPECT_EQ(1, frame->loginRefused);
     EXPECT_TRUE(ended);
+}
+
+TEST_F(AccessTest, AnOpenDialogHoldsTheLoginBackAndKeysTypedInItAreActivity)
+{
+    using namespace user_input;
+    stand.State("missing");
+    MakeWithShell(2);
+    TheProject.accessLock = 1;
+    TheProject.accessTimeout = 0;
+    auto last = [] {
+        wxMutexLocker l(TheProject.activityMutex);
+        return TheProject.lastActivityTick;
+    };
+    // A plug-in's own settings dialog, shown modally: typing in it is activity, and the
+    // timer's tick while it is open asks nothing (no question is expected here).
+    wxDialog dialog(frame, wxID_ANY, "Plug-in Settings", wxDefaultPosition, wxSize(300, 200));
+    auto* field = new wxTextCtrl(&dialog, wxID_ANY);
+    bool typed = false;
+    wxTheApp->CallAfter([&] {
+        {
+            wxMutexLocker l(TheProject.activityMutex);
+            TheProject.lastActivityTick = 5;
+        }
+        FocusWindowOf(field);
+        field->SetFocus();
+        WaitFor([&] { return wxWindow::FindFocus() == field; });
+        PressKey('k');
+        typed = WaitFor([&] { return last() != 5; });
+        RunAccessTimer(*frame, TickCount() + 3000000000u);
+        dialog.EndModal(0);
+    });
+    dialog.ShowModal();
+    EXPECT_TRUE(typed) << "a key in the dialog stamps the activity";
+    EXPECT_EQ(0, frame->loginRefused);
+    // Closed: the next tick asks.
+    prompts.Expect("modal", wxAdministrator::kTitle, "", Attempts({{"admin", kPassword}}));
+    RunAccessTimer(*frame, TickCount() + 3000000000u);
+    EXPECT_EQ(0u, prompts.Pending());
 }
 
 TEST(AccessLock, DueAfterTheTimeOutInSixtyFourBits)

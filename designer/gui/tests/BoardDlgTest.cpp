@@ -239,12 +239,12 @@ TEST_F(BoardPaneTest, ModifyRenamesAndShowsARefusedNameAgainWithTheInputKept)
     pane->RefreshList();
     ASSERT_EQ((std::vector<std::string>{"HeldBoard", "IO1"}), ListColumn(0));
 
-    // Without a selection: the error box, halted and resumed, nobody told.
+    // Without a selection: the error box, halted and resumed, only the camera pane told.
     ClearJournals();
     prompts.Expect("message", "Error: cannot find board plugin", "ok");
     Click(BoardDlg::ID_MODIFY);
     EXPECT_EQ(haltResume, halt.journal);
-    EXPECT_TRUE(mainWindow.Journal().empty());
+    EXPECT_EQ((std::vector<std::string>{"6098"}), mainWindow.Journal());   // the camera pane, after the halt
 
     // Cancelled: nothing changes, nothing is stopped.
     Select(1);

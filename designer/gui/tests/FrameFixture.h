@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/log.h>
+
 #include "CheckDBThread.h"
 #include "FakeControl.h"
 #include "GuiTestSupport.h"
@@ -36,7 +38,16 @@ public:
     void StopRuntimeService() override { Rec("StopRuntimeService"); }
     void StartRuntimeService() override { Rec("StartRuntimeService"); }
     void RunCommand(MyFrame&, int id) override { Rec("RunCommand " + std::to_string(id)); }
-    void SaveProject(MyFrame&) override { Rec("SaveProject"); }
+    // Each failing save logs its reason as the real one does.
+    int failingSaves = 0;
+    bool SaveProject(MyFrame&) override
+    {
+        Rec("SaveProject");
+        if (failingSaves <= 0) return true;
+        --failingSaves;
+        wxLogWarning("Cannot save lanes file");
+        return false;
+    }
     void StartTransfer(MyFrame&, int mode, const wxString& address) override
     {
         Rec("StartTransfer " + std::to_string(mode) + " " + std::string(address.utf8_str()));

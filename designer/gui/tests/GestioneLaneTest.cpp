@@ -178,7 +178,7 @@ TEST_F(LanePaneTest, RefusedSavesResumeWithTheLaneUnchanged)
         prompts.Expect("message", c.warning, "ok");
         Click(GestioneLane::ID_MODIFY);
         EXPECT_EQ(haltResume, halt.journal);
-        EXPECT_TRUE(mainWindow.Journal().empty());
+        EXPECT_EQ((std::vector<std::string>{"6098"}), mainWindow.Journal());   // the camera pane, after the halt
         EXPECT_EQ(before, Fingerprint(TheProject.lanes[0]));
         EXPECT_FALSE(wxFileExists(folder.wx() + "/lanes.dat"));
         // The grid keeps what was typed.

@@ -267,7 +267,7 @@ TEST_F(IntegratorPaneTest, RenameCarriesLanesAndProcessorsAndHandsOnTheListSetti
     EXPECT_EQ(0, TheProject.integrators[0].OpMode);
 }
 
-TEST_F(IntegratorPaneTest, CancelledModifyResumesWithoutTellingAndNoKeepsTheIntegrator)
+TEST_F(IntegratorPaneTest, CancelledModifyResumesTellingOnlyTheCameraPaneAndNoKeepsTheIntegrator)
 {
     Add("Gate1");
     const wxString before = TheProject.integrators[0].settings;
@@ -276,7 +276,7 @@ TEST_F(IntegratorPaneTest, CancelledModifyResumesWithoutTellingAndNoKeepsTheInte
     prompts.Expect("modal", "Fake Integrator", "0");
     Click(IntegratorDlg::ID_MODIFY);
     EXPECT_EQ(haltResume, halt.journal);
-    EXPECT_TRUE(mainWindow.Journal().empty());
+    EXPECT_EQ((std::vector<std::string>{"6098"}), mainWindow.Journal());   // the camera pane, after the halt
     EXPECT_EQ(before, TheProject.integrators[0].settings);
     EXPECT_TRUE(ArgsOf("Stop").empty());
 
@@ -289,7 +289,7 @@ TEST_F(IntegratorPaneTest, CancelledModifyResumesWithoutTellingAndNoKeepsTheInte
     prompts.Expect("modal", "Fake Integrator", "0");
     Click(IntegratorDlg::ID_MODIFY);
     EXPECT_EQ("Gate1", TheProject.integrators[0].name);
-    EXPECT_TRUE(mainWindow.Journal().empty());
+    EXPECT_EQ((std::vector<std::string>{"6098"}), mainWindow.Journal());   // the camera pane, after the halt
 
     // "No" still resumes and tells the main window; nothing selected is the same.
     ClearJournals();

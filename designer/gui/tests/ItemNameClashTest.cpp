@@ -1,6 +1,7 @@
 // Names form one name space across the six kinds of items: the integrator and
 // post-processor panes refuse, on add and on rename, a name any item already bears, exactly
 // as written, and change nothing.
+#include <gmock/gmock.h>
 #include <wx/listctrl.h>
 #include <wx/propgrid/propgrid.h>
 
@@ -143,7 +144,7 @@ TEST_F(ItemNameClashTest, RenameRefusesEveryOtherItemsNameAndKeepsItsOwn)
             prompts.Expect("modal", "Fake Processor", "0");
             Click(processorPane, ProcessorDlg::ID_MODIFY);
         }
-        EXPECT_TRUE(mainWindow.Journal().empty());
+        EXPECT_THAT(mainWindow.Journal(), ::testing::Each(::testing::Eq("6098")));   // the camera pane, after each halt
         ExpectUnchanged();
     }
     EXPECT_TRUE(FakeJournal::CallsOf("integrator", "Stop").empty());

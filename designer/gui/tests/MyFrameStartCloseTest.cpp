@@ -196,6 +196,43 @@ TEST_F(FrameTest, CloseStopsProducersBeforeWritingAndAsksTheRestartQuestion)
     EXPECT_GE(clock.Tick() - before, 1000u) << "the close waits a second before the restart question";
 }
 
+TEST_F(FrameTest, AFailedSaveAtExitIsShownBeforeTheEndAndAskedAgain)
+{
+    struct Case {
+        const char* retry;   // the answers to "not saved, try again?", in order
+        int saves;
+    } cases[] = {{"yes", 2}, {"no", 1}};
+    InstallPromptsLog();   // warnings reach the user as in the program
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retry);
+        hooks.calls.clear();
+        ended = false;
+        Make();
+        TheProject.projectOpen = 1;
+        hooks.failingSaves = 1;
+        prompts.Expect("message", "Exit?", "yes");
+        prompts.Expect("message", "Save Changes?", "yes");
+        // The reason comes first, then the question; the program has not ended yet.
+        prompts.onQuestion = [this](const ScriptedPrompts::Question& q) {
+            if (q.text == "Cannot save lanes file") {
+                EXPECT_FALSE(ended);
+            }
+        };
+        prompts.Expect("message", "Cannot save lanes file", "ok");
+        prompts.Expect("message", "The project was not saved. Try again?\nNo ends the program without saving.", c.retry);
+        CloseBox();
+        prompts.onQuestion = nullptr;
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(c.saves, std::count(hooks.calls.begin(), hooks.calls.end(), "SaveProject"));
+        EXPECT_EQ(0u, prompts.Pending());
+        frame->Destroy();
+        frame = nullptr;
+        RunPending();
+        unlink(start.file("layout.ini").c_str());
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+}
+
 TEST_F(FrameTest, SaveQuestionOnlyWithAnOpenProject)
 {
     struct Case {

@@ -294,7 +294,7 @@ TEST_F(ProcessorPaneTest, OwnDialogAddKeepsTheStateOrDropsTheInstance)
     ExpectLocksFree();
 }
 
-TEST_F(ProcessorPaneTest, ModifyRenamesOnlyItselfAndTellsNothing)
+TEST_F(ProcessorPaneTest, ModifyRenamesOnlyItselfAndTellsOnlyTheCameraPane)
 {
     AddIntegratorRecord("Gate1", 1);
     pane->BuildPropertyGrid();
@@ -308,7 +308,7 @@ TEST_F(ProcessorPaneTest, ModifyRenamesOnlyItselfAndTellsNothing)
     ClearJournals();
     Click(ProcessorDlg::ID_MODIFY);
     EXPECT_EQ(haltResume, halt.journal);
-    EXPECT_TRUE(mainWindow.Journal().empty());
+    EXPECT_EQ((std::vector<std::string>{"6098"}), mainWindow.Journal());   // the camera pane, after the halt
     for (const char* op : {"GetSettings", "Stop", "SetSettings", "Start"})
         EXPECT_TRUE(FakeJournal::CallsOf("processor", op).empty()) << op;
 
@@ -338,7 +338,7 @@ TEST_F(ProcessorPaneTest, ModifyRenamesOnlyItselfAndTellsNothing)
     EXPECT_EQ("Out1 1", FakeJournal::CallsOf("processor", "Stop").at(0).args);
     EXPECT_EQ("Out9", pane->list->GetItemText(0, 1));
     EXPECT_EQ(haltResume, halt.journal);
-    EXPECT_TRUE(mainWindow.Journal().empty());
+    EXPECT_EQ((std::vector<std::string>{"6098"}), mainWindow.Journal());   // the camera pane, after the halt
     ExpectLocksFree();
 }
 

@@ -231,8 +231,10 @@ TEST_F(ProjectCommandsTest, TheSettingsDialogRefusesNamesAndTextsThatCouldNotBeS
         const char* name;
         const char* site;
         const char* message;
+        bool noFolder = false;
     } cases[] = {
         {"", "Gate", "Project name not specified"},
+        {"p", "Gate", "Project folder not specified", true},
         {"../up", "Gate", "The project name cannot be used as a file name"},
         {"a/b", "Gate", "The project name cannot be used as a file name"},
         {"ok", "<PLACEDBIP>evil", "The characters < and > cannot be used"},
@@ -241,7 +243,7 @@ TEST_F(ProjectCommandsTest, TheSettingsDialogRefusesNamesAndTextsThatCouldNotBeS
         SCOPED_TRACE(c.name);
         NewPrjDialog dialog(frame, wxDefaultPosition, wxSize(250, 400), 0);
         dialog.grid->SetPropertyValue("Project Name", c.name);
-        dialog.grid->SetPropertyValue("Project Folder", wxString::FromUTF8(start.file("sites")));
+        dialog.grid->SetPropertyValue("Project Folder", c.noFolder ? wxString() : wxString::FromUTF8(start.file("sites")));
         dialog.grid->SetPropertyValue("Site Name", c.site);
         prompts.Expect("message", c.message, "ok");
         EXPECT_EQ(dialog.CreateProject(), -1);

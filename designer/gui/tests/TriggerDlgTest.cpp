@@ -10,6 +10,7 @@
 #include "ParametriScheda.h"
 #include "TriggerDlg.h"
 #include "TriggerPlugin.h"
+#include "UserInput.h"
 
 namespace {
 const char* kDescription =
@@ -133,6 +134,32 @@ TEST_F(TriggerPaneTest, AddThroughTheGenericDialogStartsTheTriggerAndProposesThe
     EXPECT_TRUE(halt.journal.empty());
     EXPECT_TRUE(mainWindow.Journal().empty());
     ExpectLocksFree();
+}
+
+TEST_F(TriggerPaneTest, TypedNameIdAndSettingsAreTakenAsTyped)
+{
+    using namespace user_input;
+    parent->Show();
+    // The id is left in its editor when "Add Trigger" is clicked, the level likewise in the
+    // settings dialog when "Update" is.
+    ASSERT_TRUE(TypeIntoRow(pane->grid, "Name", "Gate7"));
+    ASSERT_TRUE(TypeIntoRow(pane->grid, "ID", "7"));
+    prompts.Expect("modal", "Fake Gate", "", [](wxDialog& d) {
+        auto& p = static_cast<ParametriScheda&>(d);
+        d.SetSize(300, 300);
+        d.Show();
+        EXPECT_TRUE(TypeIntoRow(p.grid, "Level", "9"));
+        ClickWithMouse(d.FindWindow(ParametriScheda::ID_UPDATE));
+        EXPECT_TRUE(WaitFor([&p] { return !p.text.empty(); }));
+        d.Hide();
+        return p.text.empty() ? 0 : 1;
+    });
+    ClickWithMouse(pane->FindWindow(TriggerDlg::ID_ADD));
+    ASSERT_TRUE(WaitFor([this] { return TheProject.triggers.GetCount() == 1; }));
+    EXPECT_EQ("Gate7", TheProject.triggers[0].name);
+    EXPECT_EQ(7, TheProject.triggers[0].id);
+    EXPECT_TRUE(TheProject.triggers[0].settings.Contains("<VALUE>9<\\VALUE>")) << TheProject.triggers[0].settings;
+    parent->Hide();
 }
 
 TEST_F(TriggerPaneTest, RefusalsChangeNothingAndStopNothing)
@@ -292,11 +319,11 @@ TEST_F(TriggerPaneTest, ModifyStopsBeforeTheNewSettingsAndARenameCarriesTheLanes
     pane->RefreshList();
     ASSERT_EQ((std::vector<std::string>{"HeldTrigger", "Gate"}), ListColumn(0));
 
-    // Without a selection: halted and resumed, nobody told.
+    // Without a selection: halted and resumed, only the camera pane told.
     ClearJournals();
     Click(TriggerDlg::ID_MODIFY);
     EXPECT_EQ(haltResume, halt.journal);
-    EXPECT_TRUE(mainWindow.Journal().empty());
+    EXPECT_EQ((std::vector<std::string>{"6098"}), mainWindow.Journal());   // the camera pane, after the halt
 
     // Cancelled: nothing changes.
     ClearJournals();

@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 
+#include "GridForm.h"
 #include "LPRPlugin.h"
 #include "MessageIds.h"
 #include "PinStateRequest.h"
@@ -81,6 +82,7 @@ SettingsDlg::SettingsDlg(wxWindow* parent, const wxString& projectText, TransitT
     updateButton = new wxButton(this, ID_UPDATE, "Update");
     resetButton = new wxButton(this, ID_RESET_WIRES, "Reset Wires");
     saveButton = new wxButton(this, ID_SAVE_EXIT, "Save && Exit");
+    UseGridAsForm(grid, {updateButton, saveButton});
 
     SetSize(800, 600);
     Centre(wxBOTH);
@@ -260,9 +262,14 @@ void SettingsDlg::TogglePause()
     }
 }
 
-void SettingsDlg::OnClose(wxCloseEvent&)
+void SettingsDlg::OnClose(wxCloseEvent& event)
 {
     const bool save = wxMessageBox("Save parameters?", "Warning", wxYES_NO, this) == wxYES;
+    if (save && !AcceptGridForm(grid)) {
+        // The refused value stays in its row, the dialog stays open.
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
     if (save) {
         ApplyGrid(false);
     } else {

@@ -6,6 +6,7 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 
+#include "GridForm.h"
 #include "TransitTracker.h"
 
 namespace signalwatch {
@@ -234,7 +235,7 @@ void SettingsDlg::ApplyGrid(bool withAlive)
         if (!prop) continue;
         switch (item.kind) {
         case Kind::Int:
-            s.*item.number = static_cast<int>(prop->GetValue().GetLong());
+            s.*item.number = static_cast<int>(GridIntValue(grid, item.name, 0));   // accepted in range
             break;
         case Kind::Text:
         case Kind::Folder:

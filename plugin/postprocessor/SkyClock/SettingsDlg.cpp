@@ -7,6 +7,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/textctrl.h>
 
+#include "GridForm.h"
 #include "MessageIds.h"
 #include "Utf8Text.h"
 
@@ -33,6 +34,7 @@ SettingsDlg::SettingsDlg(wxWindow* parent, SkyClockSettings& settings, Clock& cl
 
     update_ = new wxButton(this, ID_UPDATE, "Update");
     save_ = new wxButton(this, ID_SAVE_EXIT, "Save && Exit");
+    UseGridAsForm(grid_, {update_, save_});
     log_ = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
 
     Bind(wxEVT_BUTTON, &SettingsDlg::OnUpdate, this, ID_UPDATE);
@@ -66,10 +68,11 @@ void SettingsDlg::StopReader()
 
 void SettingsDlg::ReadGrid()
 {
-    settings_.enable = grid_->GetPropertyValue("ENABLE").GetLong();
-    settings_.port = grid_->GetPropertyValue("COMPORT").GetLong();
-    settings_.baudRate = grid_->GetPropertyValue("BAUDRATE").GetLong();
-    settings_.period = grid_->GetPropertyValue("SYNCROTIME").GetLong();
+    // In range: the dialog accepted the grid before it is read.
+    settings_.enable = static_cast<int>(GridIntValue(grid_, "ENABLE", 0));
+    settings_.port = static_cast<int>(GridIntValue(grid_, "COMPORT", 0));
+    settings_.baudRate = static_cast<int>(GridIntValue(grid_, "BAUDRATE", 0));
+    settings_.period = static_cast<int>(GridIntValue(grid_, "SYNCROTIME", 0));
     settings_.device = ToUtf8(grid_->GetPropertyValueAsString("DEVICE"));
 }
 
@@ -105,10 +108,15 @@ void SettingsDlg::OnSaveExit(wxCommandEvent&)
     EndModal(1);
 }
 
-void SettingsDlg::OnClose(wxCloseEvent&)
+void SettingsDlg::OnClose(wxCloseEvent& event)
 {
     wxMessageDialog ask(this, "Save parameters?", "Warning", wxYES_NO);
     const bool save = ask.ShowModal() == wxID_YES;
+    if (save && !AcceptGridForm(grid_)) {
+        // The refused value stays in its row, the dialog stays open.
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
     if (save) ReadGrid();
     StopReader();
     if (IsModal())

@@ -3,6 +3,7 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 
+#include "GridForm.h"
 #include "GridValues.h"
 
 namespace driftsense {
@@ -22,7 +23,8 @@ int ChoiceValue(wxPropertyGrid& grid, const char* name, int fallback)
     return p->GetValue().GetLong();
 }
 
-int IntValue(wxPropertyGrid& grid, const char* name) { return static_cast<int>(grid.GetPropertyValueAsLong(name)); }
+// In range: the dialog accepted the grid before it is read.
+int IntValue(wxPropertyGrid& grid, const char* name) { return static_cast<int>(GridIntValue(&grid, name, 0)); }
 }  // namespace
 
 void DialogHooks::BuildGrid(wxPropertyGrid& grid, const std::vector<trigger::BoardEntry>&)

@@ -5,6 +5,7 @@
 #include <wx/propgrid/propgrid.h>
 
 #include "BoardPlugin.h"
+#include "GridForm.h"
 #include "GridValues.h"
 #include "PinAnswer.h"
 
@@ -63,7 +64,8 @@ int ChoiceValue(wxPropertyGrid& grid, const char* name, int fallback)
     return p->GetValue().GetLong();
 }
 
-int IntValue(wxPropertyGrid& grid, const char* name) { return static_cast<int>(grid.GetPropertyValueAsLong(name)); }
+// In range: the dialog accepted the grid before it is read.
+int IntValue(wxPropertyGrid& grid, const char* name) { return static_cast<int>(GridIntValue(&grid, name, 0)); }
 
 }  // namespace
 

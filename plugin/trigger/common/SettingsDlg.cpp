@@ -13,6 +13,7 @@
 #include "DialogLayout.h"
 #include "FrameworkSettings.h"
 #include "GrabThread.h"
+#include "GridForm.h"
 #include "MessageIds.h"
 #include "PinStateRequest.h"
 #include "PluginBoardManager.h"
@@ -71,6 +72,7 @@ SettingsDlg::SettingsDlg(wxWindow* parent, const wxString& description, TriggerR
     update_ = new wxButton(this, ID_UPDATE, "Update");
     removeArea_ = new wxButton(this, ID_REMOVE_AREA, "Remove Detection Area");
     saveExit_ = new wxButton(this, ID_SAVE_EXIT, "Save && Exit");
+    UseGridAsForm(grid_, {update_, saveExit_});
 
     Bind(wxEVT_BUTTON, &SettingsDlg::OnButton, this);
     Bind(wxEVT_CLOSE_WINDOW, &SettingsDlg::OnClose, this);
@@ -257,6 +259,11 @@ void SettingsDlg::OnClose(wxCloseEvent& event)
     if (ended_) return;
     wxMessageDialog ask(this, "Save parameters?", "Warning", wxYES_NO);
     const bool yes = ask.ShowModal() == wxID_YES;
+    if (yes && !AcceptGridForm(grid_)) {
+        // The refused value stays in its row, the dialog stays open.
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
     ended_ = true;
     view_->CancelDrawing();
     if (yes) {

@@ -9,17 +9,27 @@ wxDateTime Now()
 }
 }
 
-TEST(ResultSummary, TwoFieldsLastTextIsAlsoTheHeight)
+TEST(ResultSummary, TwoFieldsTheLastIsOnlyTheHeight)
 {
     const ResultSummaryFields f = SplitResultSummary("AB123::77", Now());
     EXPECT_EQ(f.plate, "AB123");
-    EXPECT_EQ(f.integratorName, "77");
+    EXPECT_EQ(f.integratorName, "");
     EXPECT_EQ(f.height, 77);
     EXPECT_EQ(f.time, Now()) << "no time field: now";
     EXPECT_EQ(f.imageFile, "");
     EXPECT_EQ(f.countryId, -1);
     EXPECT_EQ(f.isoCountry, "Unknown");
     EXPECT_EQ(f.direction, 0);
+}
+
+TEST(ResultSummary, WithoutASeparatorNoFieldIsRead)
+{
+    const ResultSummaryFields f = SplitResultSummary("AB123", Now());
+    EXPECT_EQ(f.plate, "");
+    EXPECT_EQ(f.height, 0);
+    EXPECT_EQ(f.time, Now());
+    EXPECT_EQ(f.countryId, -1);
+    EXPECT_EQ(f.isoCountry, "Unknown");
 }
 
 TEST(ResultSummary, TwelveFields)

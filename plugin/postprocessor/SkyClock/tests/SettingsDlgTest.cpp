@@ -17,6 +17,7 @@
 
 #include "SettingsDlg.h"
 #include "SkyClockTestSupport.h"
+#include "UserInput.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SerialPort.h"
 
@@ -187,6 +188,22 @@ TEST_F(SkyClockDialog, YesOnClosingTakesTheGrid)
         [&] {
             dlg.Grid()->SetPropertyValue("SYNCROTIME", 15);
             CloseAnswering(dlg, wxID_YES);
+            return true;
+        },
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(s.period, 15);
+}
+
+TEST_F(SkyClockDialog, SaveAndExitTakesTheValueStillInItsEditor)
+{
+    SkyClockSettings s = On("/dev/no-such-gps", 2);
+    SettingsDlg dlg(nullptr, s, clock);
+    const int result = RunModal(dlg, {
+        [&] { return LogHas(dlg, "PORT2 cannot be opened"); },
+        [&] {
+            EXPECT_TRUE(user_input::TypeIntoRow(dlg.Grid(), "SYNCROTIME", "15"));
+            user_input::ClickWithMouse(dlg.FindWindow(SettingsDlg::ID_SAVE_EXIT));
             return true;
         },
     });

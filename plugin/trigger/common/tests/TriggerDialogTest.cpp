@@ -36,6 +36,7 @@
 #include "PinStateRequest.h"
 #include "TaggedText.h"
 #include "TriggerPlugin.h"
+#include "UserInput.h"
 #include "platform/ProcessRunner.h"
 #include "DorvTestPaths.h"
 
@@ -563,6 +564,45 @@ TEST_F(TriggerDialog, ClosingWithNoKeepsTheSavedAreaAndUpdateSavesIt)
     EXPECT_TRUE(Contains(t->GetSettings(0), "<MOTSENS>100<\\MOTSENS>"));
     EXPECT_TRUE(Contains(t->GetSettings(0), "<ROIDEF>0<\\ROIDEF>"));
     ExpectReleased();
+    t->Stop("PhaseGate", 0);
+    delete t;
+}
+
+TEST_F(TriggerDialog, TypedValuesAreAppliedRefusedWhenOutOfRangeAndEscapeFirstRestoresTheRow)
+{
+    using namespace user_input;
+    TriggerPlugin* t = tree_->Create("PhaseGate");
+    ASSERT_NE(t, nullptr);
+    t->SetSettings("<RESET><\\RESET><MOTSENS>25<\\MOTSENS>");
+    const int result = ShowSettings(t, *pane, Project(""), {
+        [&](wxDialog& d) {
+            // Left in its editor when "Update" is clicked.
+            EXPECT_TRUE(TypeIntoRow(Grid(d), "MINYELLOW", "12"));
+            ClickWithMouse(Button(d, ID_UPDATE));
+            EXPECT_TRUE(WaitFor([&] { return Contains(t->GetSettings(0), "<MINYELLOW>12<\\MINYELLOW>"); }));
+            // A number no setting holds is refused, naming the row, and stays typed.
+            EXPECT_TRUE(TypeIntoRow(Grid(d), "MAXRED", "4294967297"));
+            wxTEST_DIALOG(ClickWithMouse(Button(d, ID_UPDATE)),
+                          wxExpectModal<wxMessageDialog>(wxID_OK).Describe("MAXRED out of range"));
+            EXPECT_EQ(Grid(d)->GetPropertyValueAsString("MAXRED"), "4294967297");
+            EXPECT_FALSE(Contains(t->GetSettings(0), "<MAXRED>1<\\MAXRED>"));
+            Grid(d)->ChangePropertyValue("MAXRED", -1);
+            // Escape over a typed value takes it back and asks nothing.
+            EXPECT_TRUE(TypeIntoRow(Grid(d), "MOTSENS", "80"));
+            {
+                wxTestingModalHook noQuestion(__FILE__, __LINE__);
+                PressKey(WXK_ESCAPE);
+                auto* editor = dynamic_cast<wxTextCtrl*>(Grid(d)->GetEditorControl());
+                EXPECT_TRUE(WaitFor([&] { return editor && editor->GetValue() == "25"; }));
+                noQuestion.CheckUnmetExpectations();
+            }
+            CloseAnswering(d, wxID_YES);
+            return true;
+        },
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(Contains(t->GetSettings(0), "<MINYELLOW>12<\\MINYELLOW>"));
+    EXPECT_TRUE(Contains(t->GetSettings(0), "<MOTSENS>25<\\MOTSENS>"));
     t->Stop("PhaseGate", 0);
     delete t;
 }
