@@ -33,7 +33,7 @@ public:
     bool FindRuntimeService() override { return Print("HOOK FindRuntimeService"), serviceFound; }
     void StopRuntimeService() override { Print("HOOK StopRuntimeService"); }
     void StartRuntimeService() override { Print("HOOK StartRuntimeService"); }
-    void SaveProject(MyFrame&) override { Print("HOOK SaveProject"); }
+    bool SaveProject(MyFrame&) override { return Print("HOOK SaveProject"), true; }
 };
 }
 
