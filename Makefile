@@ -4,6 +4,10 @@
 # and the suites labelled "threads" under ThreadSanitizer, each in its own build folder.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Most cases wait on sockets, servers, processes and clocks for much of their time: two cases a
+# processor keep the processors busy (measured: the ThreadSanitizer suites used 80 % of two
+# processors at four cases at once).
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 # Only this target (and what it needs) is built when set; CTEST_ARGS narrows the run.
@@ -33,7 +37,7 @@ test: build
 
 # The suites alone, without the fuzzers.
 check: build
-	@bash scripts/test-services.sh -- ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
+	@bash scripts/test-services.sh -- ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) --timeout 600 $(CTEST_ARGS)
 
 # The sanitizer trees copy the normal tree's character model (the same images give the same
 # model) rather than train it again with instrumented code.

@@ -184,6 +184,9 @@ TEST_F(TransitsEndToEnd, ReadsBecomeTransitsInBothDatabasesWithPictures)
     ASSERT_TRUE(WaitFor([&] { return !mainWindow.Messages(ID_LPR_RESULT).empty(); })) << "no transit reported";
     // The scene pictures are handed on once frames after the read have come.
     ASSERT_TRUE(WaitFor([&] { return Count("SELECT count(*) FROM Images WHERE Plate = ? AND SceneImg = 1") >= 2; }));
+    // The transit is journalled first and sent by the store's own thread, which may still be
+    // on its way when the pictures are in: a stop now would leave it to the uplink.
+    ASSERT_TRUE(WaitFor([&] { return Count("SELECT count(*) FROM Transits WHERE PlateOCR = ?") >= 1; }));
     TheProject.StopCameras();
     TheProject.StopLanes();
     TheProject.integrators[0].plugin->Stop("", 0);
