@@ -149,9 +149,10 @@ function(dorv_add_plugin type kind)
 endfunction()
 
 # A GoogleTest program in build/tests-bin, its cases registered with CTest.
-# Tests find the built program tree, the sources and ../shared through DorvTestPaths.h.
-configure_file(${CMAKE_SOURCE_DIR}/cmake/templates/DorvTestPaths.h.in
-  ${CMAKE_BINARY_DIR}/generated/DorvTestPaths.h @ONLY)
+# Tests find the built program tree, the sources and ../shared through DorvTestPaths.h; the
+# folders themselves are in one generated source, so that no test file holds them.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/templates/DorvTestPaths.cpp.in
+  ${CMAKE_BINARY_DIR}/generated/testpaths/DorvTestPaths.cpp @ONLY)
 # LABELS threads: the suite starts threads, sockets or processes; CI runs these under
 # ThreadSanitizer. NO_LEAK_CHECK: the suite loads plug-ins, whose prototypes live as long
 # as the process by design, so LeakSanitizer is off for it (and only for it).
@@ -166,8 +167,13 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/templates/DorvTestPaths.h.in
 # the test programs have (GCC quietly skips it for a program whose flags differ).
 function(dorv_test_flags target)
   dorv_target_defaults(${target})
-  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  if(NOT TARGET dorv_test_paths)
+    add_library(dorv_test_paths STATIC ${CMAKE_BINARY_DIR}/generated/testpaths/DorvTestPaths.cpp)
+    dorv_target_defaults(dorv_test_paths)
+    target_include_directories(dorv_test_paths PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
+  endif()
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads
+    dorv_test_paths)
   if(NOT DORV_SANITIZE)
     target_compile_options(${target} PRIVATE -O1)
   endif()

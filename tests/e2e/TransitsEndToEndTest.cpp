@@ -40,7 +40,7 @@ protected:
     {
         DORV_REQUIRE_TEST_DB();
         // A program tree whose plug-ins are the fakes and the product plug-ins, linked.
-        const std::string fakes = DORV_FAKES_DIR "/plugin/", bin = DORV_BIN_DIR "/plugin/";
+        const std::string fakes = DORV_FAKES_DIR + "/plugin/", bin = DORV_BIN_DIR + "/plugin/";
         for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
                  {fakes + "camera/FakeCamera.so", "camera/FakeCamera.so"},
                  {fakes + "lpr/FakeLPR.so", "lpr/FakeLPR.so"},

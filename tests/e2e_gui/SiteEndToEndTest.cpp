@@ -67,7 +67,7 @@ protected:
         // The program tree: the product's cameras and readers, the fakes for the other kinds.
         ASSERT_TRUE(fs::create_directories(start.file("plugin")));
         for (const char* kind : {"camera", "lpr"})
-            fs::create_directory_symlink(std::string(DORV_PROGRAM_TREE) + "/plugin/" + kind,
+            fs::create_directory_symlink(DORV_BIN_DIR + "/plugin/" + kind,
                                          start.file(std::string("plugin/") + kind));
         for (const char* kind : {"integrator", "postprocessor", "board", "trigger"})
             fs::create_directory_symlink(std::string(DORV_TEST_BIN_DIR) + "/fakes/plugin/" + kind,

@@ -36,7 +36,7 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
 
 namespace {
 
-const std::string kClientDir = DORV_ONVIF_CLIENT_DIR;   // package files and node_modules
+const std::string kClientDir = DORV_BUILD_DIR + "/tests/e2e_netvideo/onvif_client";   // package files and node_modules
 
 // The text of a string field of the client's one-line JSON answer.
 std::string JsonField(const std::string& json, const std::string& key)

@@ -82,7 +82,7 @@ private:
 
     static bool Run(std::vector<std::string> args)
     {
-        std::vector<std::string> argv = {"/bin/bash", DORV_SOURCE_DIR "/scripts/pg-cluster.sh"};
+        std::vector<std::string> argv = {"/bin/bash", DORV_SOURCE_DIR + "/scripts/pg-cluster.sh"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> raw;
         for (std::string& a : argv) raw.push_back(a.data());

@@ -81,7 +81,7 @@ void LinkAllFakes(const std::string& programFolder)
 
 std::string TestPluginPath(const std::string& name)
 {
-    return std::string(DORV_CORE_TEST_PLUGINS) + "/core_test_" + name + ".so";
+    return DORV_TEST_BIN_DIR + "/core-test-plugins/core_test_" + name + ".so";
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes)

@@ -143,7 +143,7 @@ protected:
         if (!OnPath("ffmpeg")) GTEST_SKIP() << "no ffmpeg";
         if (TruePlates().empty()) GTEST_SKIP() << "no photographs in " << kPhotos;
         // Built with the whole program from the shared training images, not for the test sets alone.
-        if (access(DORV_BIN_DIR "/ocr.dat", R_OK) != 0) GTEST_SKIP() << "no character model in " << DORV_BIN_DIR;
+        if (access((DORV_BIN_DIR + "/ocr.dat").c_str(), R_OK) != 0) GTEST_SKIP() << "no character model in " << DORV_BIN_DIR;
         char tmpl[] = "/tmp/dorv-demo-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;

@@ -64,7 +64,7 @@ protected:
         char tmpl[] = "/tmp/dorv-designer-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        ASSERT_EQ(0, symlink(DORV_TEST_BIN_DIR "/fakes/plugin", (dir + "/plugin").c_str()));
+        ASSERT_EQ(0, symlink((DORV_TEST_BIN_DIR + "/fakes/plugin").c_str(), (dir + "/plugin").c_str()));
     }
     void TearDown() override
     {
@@ -150,7 +150,7 @@ TEST_F(DesignerProcess, ClosedByTheWindowManagerItAsksStopsSavesTheLayoutAndEnds
         }
         // The scans ran before the window was shown: every fake plug-in is mapped.
         const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
-        for (const std::string& plugin : PluginsIn(DORV_TEST_BIN_DIR "/fakes"))
+        for (const std::string& plugin : PluginsIn(DORV_TEST_BIN_DIR + "/fakes"))
             EXPECT_NE(maps.find(plugin.substr(plugin.rfind('/'))), std::string::npos) << plugin;
 
         // The RTSP server was started with the window.

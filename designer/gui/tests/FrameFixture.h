@@ -74,7 +74,7 @@ protected:
         DORV_REQUIRE_WX();
         ASSERT_FALSE(start.path().empty());
         // The fake plug-ins as the program tree's plug-in folders.
-        ASSERT_EQ(0, symlink(DORV_TEST_BIN_DIR "/fakes/plugin", start.file("plugin").c_str()));
+        ASSERT_EQ(0, symlink((DORV_TEST_BIN_DIR + "/fakes/plugin").c_str(), start.file("plugin").c_str()));
         FakeJournal::Clear();
         FakeScript::Reset();
         TheProject.Clear();

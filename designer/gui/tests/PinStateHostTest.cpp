@@ -78,7 +78,7 @@ protected:
         TheProject.Clear();
         static bool loaded = false;
         if (!loaded) {
-            TheProject.SetStartFolder(DORV_TEST_BIN_DIR "/fakes");
+            TheProject.SetStartFolder(DORV_TEST_BIN_DIR + "/fakes");
             TheProject.boardManager.LoadPlugin();
             TheProject.triggerManager.LoadPlugin();
             TheProject.integratorManager.LoadPlugin();

@@ -8,6 +8,7 @@
 
 #include "CountryCodesFile.h"
 #include "PlateTemplateStore.h"
+#include "DorvTestPaths.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ TEST(PlateTemplateStore, AFailedWriteLeavesTheOldFile)
 // every project.
 TEST(ShippedTemplates, TheTemplateFileIsInTheWritersOwnFormWithItsCountriesInTheTable)
 {
-    const std::string folder = DORV_PROGRAM_DIR;
+    const std::string folder = DORV_BIN_DIR;
     const std::string bytes = ReadBytes(folder + "/templates.xml");
     PlateTemplateStore s;
     s.LoadTemplates(wxString::FromUTF8(folder + "/templates.xml"));
@@ -241,7 +242,7 @@ TEST(ShippedTemplates, TheTemplateFileIsInTheWritersOwnFormWithItsCountriesInThe
 
 TEST(ShippedTemplates, TheCountryTableHoldsEveryIsoCountryOnce)
 {
-    const std::string bytes = ReadBytes(std::string(DORV_PROGRAM_DIR) + "/countrycodes.txt");
+    const std::string bytes = ReadBytes(DORV_BIN_DIR + "/countrycodes.txt");
     const std::vector<CountryCode> countries = ParseCountryCodes(bytes);
     EXPECT_EQ(249u, countries.size());   // ISO 3166-1 lists 249 countries and territories
     EXPECT_EQ(countries.size() * 69, bytes.size()) << "67 characters and CR LF a row, nothing else";

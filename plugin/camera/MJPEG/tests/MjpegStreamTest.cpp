@@ -240,7 +240,7 @@ protected:
 
 TEST_F(MjpegCamera, PluginDeliversStampedFramesFromFfmpegAndStopsCleanly)
 {
-    void* so = dlopen(DORV_BIN_DIR "/plugin/camera/MJPEG.so", RTLD_NOW | RTLD_LOCAL);
+    void* so = dlopen((DORV_BIN_DIR + "/plugin/camera/MJPEG.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(so, nullptr) << dlerror();
     auto create = reinterpret_cast<CreateCameraPluginFn>(dlsym(so, DORV_CAMERA_FACTORY));
     ASSERT_NE(create, nullptr);

@@ -78,7 +78,7 @@ bool Published(MyCamera& cam)
 TEST(StreamEyeCamera, PluginDeliversDecodedFramesWithoutPrintingThePassword)
 {
     camtest::RtspSource source;
-    void* so = dlopen(DORV_BIN_DIR "/plugin/camera/StreamEye.so", RTLD_NOW | RTLD_LOCAL);
+    void* so = dlopen((DORV_BIN_DIR + "/plugin/camera/StreamEye.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(so, nullptr) << dlerror();
     auto create = reinterpret_cast<CreateCameraPluginFn>(dlsym(so, DORV_CAMERA_FACTORY));
     ASSERT_NE(create, nullptr);

@@ -66,7 +66,7 @@ std::unique_ptr<IntegratorPlugin> StartIntegrator(const StoreFolder& tree, const
 {
     fs::create_directories(tree.path() + "/plugin/integrator");
     const std::string so = tree.path() + "/plugin/integrator/DorvIntegrator.so";
-    fs::create_symlink(DORV_BIN_DIR "/plugin/integrator/DorvIntegrator.so", so);
+    fs::create_symlink(DORV_BIN_DIR + "/plugin/integrator/DorvIntegrator.so", so);
     void* handle = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         ADD_FAILURE() << dlerror();

@@ -26,7 +26,7 @@ protected:
         treeFolder = new StoreFolder;
         fs::create_directories(treeFolder->path() + "/plugin/integrator");
         const std::string so = treeFolder->path() + "/plugin/integrator/DorvIntegrator.so";
-        fs::create_symlink(DORV_BIN_DIR "/plugin/integrator/DorvIntegrator.so", so);
+        fs::create_symlink(DORV_BIN_DIR + "/plugin/integrator/DorvIntegrator.so", so);
         handle = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);   // never closed: plug-ins stay loaded
     }
     static void TearDownTestSuite()

@@ -68,7 +68,7 @@ class ProgramTree {
 public:
     ProgramTree()
     {
-        const std::string fakes = DORV_FAKES_DIR "/plugin/", bin = DORV_BIN_DIR "/plugin/";
+        const std::string fakes = DORV_FAKES_DIR + "/plugin/", bin = DORV_BIN_DIR + "/plugin/";
         for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
                  {fakes + "camera/FakeCamera.so", "camera/FakeCamera.so"},
                  {fakes + "board/FakeBoard.so", "board/FakeBoard.so"},

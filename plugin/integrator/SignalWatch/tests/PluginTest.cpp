@@ -53,7 +53,7 @@ protected:
         tree = new StoreFolder;
         fs::create_directories(tree->path() + "/plugin/integrator");
         const std::string so = tree->path() + "/plugin/integrator/SignalWatch.so";
-        fs::create_symlink(DORV_BIN_DIR "/plugin/integrator/SignalWatch.so", so);
+        fs::create_symlink(DORV_BIN_DIR + "/plugin/integrator/SignalWatch.so", so);
         handle = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);   // never closed: plug-ins stay loaded
     }
     static void TearDownTestSuite()

@@ -61,7 +61,7 @@ protected:
     {
         FakeJournal::Clear();
         FakeScript::Reset();
-        const std::string fakes = DORV_FAKES_DIR "/plugin/";
+        const std::string fakes = DORV_FAKES_DIR + "/plugin/";
         for (const char* kind : {"camera/FakeCamera.so", "board/FakeBoard.so", "lpr/FakeLPR.so"}) {
             fs::create_directories(fs::path(tree.path() + "/plugin/" + kind).parent_path());
             fs::create_symlink(fakes + kind, tree.path() + "/plugin/" + kind);

@@ -118,7 +118,7 @@ TEST(ReadWindow, TheRenderedPlateIsReadInEveryShiftedWindow) {
 // window reads the same text as the centred one, which is the plate's (two characters may be
 // misread: the editions read some differently).
 TEST(ReadWindow, APhotographedPlateReadsTheSameInEveryShiftedWindow) {
-    const std::string model = DORV_BIN_DIR "/ocr.dat";
+    const std::string model = DORV_BIN_DIR + "/ocr.dat";
     // Built with the whole program from the shared training images.
     if (access(model.c_str(), R_OK) != 0) GTEST_SKIP() << "no character model in " << DORV_BIN_DIR;
     for (const char* file : {"test_018", "test_031", "test_036"}) {

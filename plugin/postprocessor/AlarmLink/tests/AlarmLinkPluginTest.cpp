@@ -66,9 +66,9 @@ protected:
         treeDir_ = new vaulttest::TempDir();
         const vaulttest::TempDir& t = *treeDir_;
         fs::create_directories(t / "plugin/postprocessor");
-        fs::create_symlink(DORV_BIN_DIR "/plugin/postprocessor/AlarmLink.so", t / "plugin/postprocessor/AlarmLink.so");
+        fs::create_symlink(DORV_BIN_DIR + "/plugin/postprocessor/AlarmLink.so", t / "plugin/postprocessor/AlarmLink.so");
         fs::create_directories(t / "templ");
-        fs::copy_file(DORV_BIN_DIR "/templ/alarmlink.xls", t / "templ/alarmlink.xls");
+        fs::copy_file(DORV_BIN_DIR + "/templ/alarmlink.xls", t / "templ/alarmlink.xls");
         manager_ = new PluginProcessorManager();
         manager_->SetProgramFolder(wxString::FromUTF8(t.path()));
         manager_->LoadPlugin();

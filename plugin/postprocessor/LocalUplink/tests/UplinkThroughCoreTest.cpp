@@ -37,7 +37,7 @@ TEST(UplinkThroughCore, ARealCycleUploadsAJournalledTransitAndCloseWaitsForTheWo
         j.open(dir.Journal(), false);
         synctest::AddJournalTransit(j, "CORE1", uplinktest::StampIn(-1), 0, 7, "GATE 3");
     }
-    ASSERT_EQ(symlink(DORV_BIN_DIR "/LocalUplink.so", dir.File("LocalUplink.so").c_str()), 0);
+    ASSERT_EQ(symlink((DORV_BIN_DIR + "/LocalUplink.so").c_str(), dir.File("LocalUplink.so").c_str()), 0);
 
     PluginProcessorManager& manager = TheProject.processorManager;
     manager.SetProgramFolder(wxString::FromUTF8(dir.path()));

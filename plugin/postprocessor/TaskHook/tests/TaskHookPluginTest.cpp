@@ -21,8 +21,8 @@ TEST(TaskHookPlugin, ALaneSummaryRunsTheProgramWithTheListResult)
     // A program tree of its own: the fake integrator and the product TaskHook.so, linked.
     vaulttest::TempDir tree;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {DORV_FAKES_DIR "/plugin/integrator/FakeIntegrator.so", "integrator/FakeIntegrator.so"},
-             {DORV_BIN_DIR "/plugin/postprocessor/TaskHook.so", "postprocessor/TaskHook.so"}}) {
+             {DORV_FAKES_DIR + "/plugin/integrator/FakeIntegrator.so", "integrator/FakeIntegrator.so"},
+             {DORV_BIN_DIR + "/plugin/postprocessor/TaskHook.so", "postprocessor/TaskHook.so"}}) {
         fs::create_directories(fs::path(tree.path() + "/plugin/" + to).parent_path());
         fs::create_symlink(from, tree.path() + "/plugin/" + to);
     }

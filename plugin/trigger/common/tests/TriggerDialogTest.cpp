@@ -61,11 +61,11 @@ public:
     {
         char pattern[] = "/tmp/dorv-trigger-dialog-XXXXXX";
         root_ = mkdtemp(pattern);
-        Link("trigger", DORV_BIN_DIR "/plugin/trigger/PhaseGate.so");
-        Link("trigger", DORV_BIN_DIR "/plugin/trigger/DriftSense.so");
-        Link("camera", DORV_BIN_DIR "/plugin/camera/MJPEG.so");
-        Link("camera", DORV_FAKES_DIR "/plugin/camera/FakeCamera.so");
-        Link("board", DORV_FAKES_DIR "/plugin/board/FakeBoard.so");
+        Link("trigger", DORV_BIN_DIR + "/plugin/trigger/PhaseGate.so");
+        Link("trigger", DORV_BIN_DIR + "/plugin/trigger/DriftSense.so");
+        Link("camera", DORV_BIN_DIR + "/plugin/camera/MJPEG.so");
+        Link("camera", DORV_FAKES_DIR + "/plugin/camera/FakeCamera.so");
+        Link("board", DORV_FAKES_DIR + "/plugin/board/FakeBoard.so");
     }
     ~Tree() { fs::remove_all(root_); }
 
