@@ -22,7 +22,7 @@ PKGS=(
   postgresql postgresql-client
   ffmpeg
   iproute2
-  xvfb xauth x11-utils libxtst-dev x11vnc
+  xvfb xauth x11-utils libxtst-dev x11vnc openbox
   clang libclang-rt-14-dev
 )
 

@@ -2,7 +2,7 @@
 # Starts build/bin/Dorvane-Designer on the demo site: prepares the demo project, serves its camera
 # stream, opens the project and starts its camera, and stops the stream when the designer ends.
 # Without a display the designer runs under Xvfb, whose screen x11vnc serves on 127.0.0.1:5900.
-# Every plate the demo lane reads is printed here as the lane's log gains it.
+# Every plate the demo lane reads is printed here as the lane's log gains it, once while in view.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-$root/build}"
@@ -33,10 +33,9 @@ trap 'exit 130' INT TERM
 setsid bash "$root/scripts/demo-site.sh" serve "$build" &
 pids+=("-$!")
 
-# The lane's log of the day: each line added after the start is one read. A plate read again in
-# the frames that follow is printed once.
-watch_reads() {
-  local file last="" seen=0 n previous="" time plate height
+# The lane's log of the day: each line added after the start is one read, handed on as it comes.
+new_reads() {
+  local file last="" seen=0 n
   while sleep 1; do
     file="$logs/${lane}_$(date +%d_%m_%Y).csv"
     if [ "$file" != "$last" ]; then
@@ -47,11 +46,7 @@ watch_reads() {
     [ -f "$file" ] || continue
     n=$(wc -l <"$file")
     if [ "$n" -gt "$seen" ]; then
-      while IFS=';' read -r time plate height _; do
-        [ "$time" = "TIME" ] || [ "$plate" = "$previous" ] && continue
-        previous=$plate
-        echo "read: $plate  (at $time, characters $height pixels high)"
-      done < <(sed -n "$((seen + 1)),${n}p" "$file")
+      sed -n "$((seen + 1)),${n}p" "$file"
       seen=$n
     fi
   done
@@ -70,6 +65,16 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
   fi
   export DISPLAY=":$number"
+  # A window manager gives the windows titles and borders, lets them be moved and resized, and
+  # centres dialogs on their parent; the designer starts once it has taken the screen.
+  if command -v openbox >/dev/null 2>&1; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=("$!")
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.05
+    done
+  fi
   if command -v x11vnc >/dev/null 2>&1; then
     x11vnc -display "$DISPLAY" -localhost -rfbport 5900 -nopw -forever -shared -quiet >/dev/null 2>&1 &
     pids+=("$!")
@@ -81,7 +86,9 @@ if [ -z "${DISPLAY:-}" ]; then
   fi
 fi
 echo "The reads of the demo lane are printed below; Ctrl-C ends the demo."
-watch_reads &
+# A plate is printed once while it stays in view, however many frames read it.
+# (The printer reads from the watcher, so ending the watcher ends it too.)
+new_reads > >(bash "$root/scripts/plate-reads.sh") &
 pids+=("$!")
 
 status=0

@@ -61,6 +61,24 @@ void ApplyLayoutMinimums(WindowLayout& layout)
     }
 }
 
+void ClampLayoutToArea(WindowLayout& layout, int areaX, int areaY, int areaWidth, int areaHeight)
+{
+    if (areaWidth <= 0 || areaHeight <= 0) return;
+    const auto clamp = [](std::int32_t& pos, std::int32_t& size, int from, int extent) {
+        if (size > extent) size = extent;
+        // 64-bit sums: a stored position near the int32 limits does not wrap.
+        if (static_cast<long long>(pos) + size > static_cast<long long>(from) + extent) pos = from + extent - size;
+        if (pos < from) pos = from;
+    };
+    clamp(layout.x, layout.width, areaX, areaWidth);
+    clamp(layout.y, layout.height, areaY, areaHeight);
+}
+
+bool PerspectiveNamesPanes(const wxString& perspective)
+{
+    return perspective.StartsWith("layout2|") && perspective.find("name=") != wxString::npos;
+}
+
 bool LoadLayoutFile(const wxString& folder, WindowLayout& layout)
 {
     std::string bytes;

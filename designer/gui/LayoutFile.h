@@ -16,6 +16,11 @@ std::string EncodeLayout(const WindowLayout& layout);
 bool DecodeLayout(const std::string& bytes, WindowLayout& layout);
 // A width below 100 becomes 400 at x 0; a height below 100 becomes 300 at y 0.
 void ApplyLayoutMinimums(WindowLayout& layout);
+// The window no larger than the area (a display's work area) and moved wholly inside it, so
+// that its title and menu bar are on screen. An empty area changes nothing.
+void ClampLayoutToArea(WindowLayout& layout, int areaX, int areaY, int areaWidth, int areaHeight);
+// Whether the perspective places any pane at all: one that names none would hide every pane.
+bool PerspectiveNamesPanes(const wxString& perspective);
 
 // Reads and writes "<folder>/layout.ini". Save writes 0644 through a temporary file.
 bool LoadLayoutFile(const wxString& folder, WindowLayout& layout);

@@ -75,6 +75,7 @@ public:
     wxString startFolder;
 
     wxAuiManager aui;
+    wxString defaultPerspective;   // the panes as first placed: what a layout without panes gets
     wxMenu* fileMenu = nullptr;
     wxMenu* deviceMenu = nullptr;
     wxMenu* roiMenu = nullptr;

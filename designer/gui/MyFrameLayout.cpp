@@ -1,4 +1,5 @@
 // The main window's panes, their layout file and the refresh of every pane's lists.
+#include <wx/display.h>
 #include <wx/log.h>
 
 #include "BoardDlg.h"
@@ -55,6 +56,7 @@ void MyFrame::CreatePanes()
     aui.AddPane(laneResult, Pane("ROI LPR Result", wxAUI_DOCK_RIGHT, kAll, s100, wxSize(250, 250), s200));
     aui.AddPane(lprList, wxAuiPaneInfo().Name("View Frame").Caption("View Frame").CenterPane());
     aui.Update();
+    defaultPerspective = aui.SavePerspective();
 }
 
 int MyFrame::SavePerspective(const wxString& folder)
@@ -74,9 +76,19 @@ int MyFrame::LoadPerspective(const wxString& folder)
 {
     WindowLayout layout;
     if (!LoadLayoutFile(folder, layout)) return -1;
-    aui.LoadPerspective(layout.perspective, true);
+    // A perspective of no panes would hide them all, the result list too.
+    const bool placesPanes = PerspectiveNamesPanes(layout.perspective);
+    aui.LoadPerspective(placesPanes ? layout.perspective : defaultPerspective, false);
+    // The result list is the window's centre: no saved layout hides it or leaves it no share,
+    // since no menu item would bring it back.
+    wxAuiPaneInfo& centre = aui.GetPane(lprList);
+    centre.CenterPane().Show();
+    if (centre.dock_proportion <= 0) centre.dock_proportion = 100000;
     aui.Update();
     ApplyLayoutMinimums(layout);
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : display).GetClientArea();
+    ClampLayoutToArea(layout, area.x, area.y, area.width, area.height);
     SetSize(layout.x, layout.y, layout.width, layout.height);
     return 0;
 }

@@ -19,6 +19,8 @@ wxAdministrator::wxAdministrator(wxWindow* parent, const wxPoint& pos, const wxS
     passwordField = new wxTextCtrl(this, ID_PASSWORD, "", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     confirmButton = new wxButton(this, ID_CONFIRM, _("Confirm"));
     cancelButton = new wxButton(this, ID_CANCEL, _("Cancel"));
+    // Return in either field confirms, as in any login.
+    confirmButton->SetDefault();
     Bind(wxEVT_BUTTON, &wxAdministrator::OnConfirm, this, ID_CONFIRM);
     Bind(wxEVT_BUTTON, &wxAdministrator::OnCancel, this, ID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &wxAdministrator::OnClose, this);

@@ -35,6 +35,7 @@ WindowLayout DemoLayout()
     // the centre too.
     wxAuiPaneInfo centre;
     centre.Name("View Frame").Caption("View Frame").CenterPane();
+    centre.dock_proportion = 100000;   // the list takes what the right dock leaves
     layout.perspective = "layout2|" + PaneText(RightPane("Video Source View", 0)) + "|" +
                          PaneText(RightPane("ROI LPR Result", 1)) + "|" + PaneText(centre) + "|" +
                          wxString::Format("dock_size(%d,0,0)=440|", wxAUI_DOCK_RIGHT);

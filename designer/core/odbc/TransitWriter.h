@@ -68,10 +68,12 @@ public:
     // Fills plateList with every Platelist row; true only when every row was read.
     bool ReadPlateList();
     // Removes this site's Transits (or Images) rows older than the cut-off. Each row's
-    // stored image path goes to removeFile before the rows are deleted.
+    // stored image path goes to removeFile before the rows are deleted. With awaitedBelow
+    // above 0, a transit whose Syncro is below it still waits for a delivery and stays,
+    // and so do its images.
     using RemoveFile = std::function<void(const std::string& storedPath)>;
-    bool DeleteOldTransits(const wxDateTime& cutOff, int siteId, const RemoveFile& removeFile);
-    bool DeleteOldImages(const wxDateTime& cutOff, int siteId, const RemoveFile& removeFile);
+    bool DeleteOldTransits(const wxDateTime& cutOff, int siteId, int awaitedBelow, const RemoveFile& removeFile);
+    bool DeleteOldImages(const wxDateTime& cutOff, int siteId, int awaitedBelow, const RemoveFile& removeFile);
 
     std::vector<PlateEntry> plateList;
 

@@ -97,13 +97,16 @@ bool TransitWriter::ReadPlateList()
 namespace {
 
 // The shared shape of the two retention steps: the files of the old rows, then the rows.
+// `keep` narrows the rows further (with its own parameters after the cut-off and site).
 bool DeleteOldRows(TransitWriter& w, const char* table, const char* pathColumn, const char* timeColumn,
                    const char* siteColumn, bool announceRows, const wxDateTime& cutOff, int siteId,
-                   const TransitWriter::RemoveFile& removeFile)
+                   const std::string& keep, const SqlParams& keepParams, const TransitWriter::RemoveFile& removeFile)
 {
     if (!w.connected) return false;
-    const std::string where = std::string(" FROM ") + table + " WHERE " + timeColumn + " < ? AND " + siteColumn + " = ?";
-    const SqlParams params = {SqlParam::Timestamp(ToSqlTimestamp(cutOff, false)), SqlParam::Int(siteId)};
+    const std::string where =
+        std::string(" FROM ") + table + " WHERE " + timeColumn + " < ? AND " + siteColumn + " = ?" + keep;
+    SqlParams params = {SqlParam::Timestamp(ToSqlTimestamp(cutOff, false)), SqlParam::Int(siteId)};
+    params.insert(params.end(), keepParams.begin(), keepParams.end());
     const std::string select = std::string("SELECT ") + pathColumn + where;
     printf("Query: %s\n", select.c_str());
     {
@@ -145,13 +148,25 @@ bool DeleteOldRows(TransitWriter& w, const char* table, const char* pathColumn, 
 
 } // namespace
 
-bool TransitWriter::DeleteOldTransits(const wxDateTime& cutOff, int siteId, const RemoveFile& removeFile)
+bool TransitWriter::DeleteOldTransits(const wxDateTime& cutOff, int siteId, int awaitedBelow,
+                                      const RemoveFile& removeFile)
 {
+    // A row not yet delivered stays, with its picture; a NULL Syncro is never delivered.
+    const bool hold = awaitedBelow > 0;
     return DeleteOldRows(*this, "Transits", "ImageFile", "TransitTime", "TransitPlace", true, cutOff, siteId,
-                         removeFile);
+                         hold ? " AND (Syncro IS NULL OR Syncro >= ?)" : "",
+                         hold ? SqlParams{SqlParam::Int(awaitedBelow)} : SqlParams{}, removeFile);
 }
 
-bool TransitWriter::DeleteOldImages(const wxDateTime& cutOff, int siteId, const RemoveFile& removeFile)
+bool TransitWriter::DeleteOldImages(const wxDateTime& cutOff, int siteId, int awaitedBelow,
+                                    const RemoveFile& removeFile)
 {
-    return DeleteOldRows(*this, "Images", "ImgPath", "TimeOCR", "IDSite", false, cutOff, siteId, removeFile);
+    // The images of a transit still to be delivered are delivered with it.
+    const bool hold = awaitedBelow > 0;
+    return DeleteOldRows(*this, "Images", "ImgPath", "TimeOCR", "IDSite", false, cutOff, siteId,
+                         hold ? " AND NOT EXISTS (SELECT 1 FROM Transits t WHERE t.TransitPlace = ? "
+                                "AND t.PlateOCR = Images.Plate AND t.TransitTime = Images.TimeOCR AND t.Syncro < ?)"
+                              : "",
+                         hold ? SqlParams{SqlParam::Int(siteId), SqlParam::Int(awaitedBelow)} : SqlParams{},
+                         removeFile);
 }

@@ -10,6 +10,7 @@
 #include "DesignerShell.h"
 #include "FrameFixture.h"
 #include "GestioneAccesso.h"
+#include "PasswordVerifier.h"
 #include "SystemctlStandIn.h"
 #include "UserInput.h"
 #include "wxAdministrator.h"
@@ -263,6 +264,32 @@ TEST_F(AccessTest, TheTimerAsksOnceTheTimeOutHasPassed)
     RunAccessTimer(*frame, 3600001);
     EXPECT_EQ(1, frame->loginRefused);
     EXPECT_TRUE(ended);
+}
+
+// The login as a person fills it: a click in each field, the keys typed, Return.
+TEST_F(AccessTest, TheLoginIsFilledByClickingEachFieldAndConfirmedWithReturn)
+{
+    using namespace user_input;
+    MakeWithShell(2);
+    wxAdministrator login(frame);
+    login.expectedUser = "admin";
+    login.expectedVerifier = MakePasswordVerifier(kPassword);
+    bool typed = false;
+    wxTheApp->CallAfter([&] {
+        // The password first: where the typing lands follows the clicks, not the order of the fields.
+        ClickWithMouse(login.passwordField);
+        wxUIActionSimulator().Text(kPassword);
+        ClickWithMouse(login.userField);
+        wxUIActionSimulator().Text("admin");
+        typed = WaitFor([&] {
+            return login.userField->GetValue() == "admin" && login.passwordField->GetValue() == kPassword;
+        });
+        PressKey(WXK_RETURN);
+        // Still open when Return did nothing: ended here, so that the check below fails.
+        if (!WaitFor([&] { return !login.IsModal(); })) login.EndModal(7);
+    });
+    EXPECT_EQ(1, login.ShowModal());
+    EXPECT_TRUE(typed) << "user '" << login.userField->GetValue() << "'";
 }
 
 TEST_F(AccessTest, AnOpenDialogHoldsTheLoginBackAndKeysTypedInItAreActivity)

@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include <wx/display.h>
+
 #include "FileStore.h"
 #include "DemoLayout.h"
 #include "FrameFixture.h"
@@ -95,6 +97,39 @@ TEST(LayoutFile, SmallWindowsGetTheirMinimumsAtTheOrigin)
     }
 }
 
+TEST(LayoutFile, WindowsAreKeptWithinTheDisplayArea)
+{
+    struct Case {
+        const char* what;
+        int x, y, w, h;
+        int ex, ey, ew, eh;
+    } cases[] = {
+        {"inside", 30, 40, 900, 700, 30, 40, 900, 700},
+        {"huge", 0, 0, 100000, 100000, 0, 24, 1280, 1000},
+        {"off to the right and below", 1000, 900, 900, 700, 380, 324, 900, 700},
+        {"above and left", -500, -30, 900, 700, 0, 24, 900, 700},
+        {"near the int32 limits", 2147483000, -2147483000, 900, 700, 380, 24, 900, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowLayout l;
+        l.x = c.x; l.y = c.y; l.width = c.w; l.height = c.h;
+        ClampLayoutToArea(l, 0, 24, 1280, 1000);
+        EXPECT_EQ(wxRect(c.ex, c.ey, c.ew, c.eh), wxRect(l.x, l.y, l.width, l.height));
+    }
+    WindowLayout l;
+    l.x = -5; l.width = 100000;
+    ClampLayoutToArea(l, 0, 0, 0, 0);   // no area known: nothing to clamp to
+    EXPECT_EQ(wxRect(-5, 0, 100000, 0), wxRect(l.x, l.y, l.width, l.height));
+}
+
+TEST(LayoutFile, APerspectiveWithoutPanesIsNoLayout)
+{
+    EXPECT_TRUE(PerspectiveNamesPanes("layout2|name=View Frame;state=0|"));
+    for (const char* p : {"", "layout2|", "layout2|dock_size(2,0,0)=440|", "hello name=x"})
+        EXPECT_FALSE(PerspectiveNamesPanes(p)) << p;
+}
+
 TEST(LayoutFile, SavedReadableByAllThroughATemporaryFile)
 {
     TestFolder dir;
@@ -169,8 +204,59 @@ TEST_F(FrameTest, TheDemoLayoutShowsTheLiveViewAndTheLaneResultBesideTheList)
     EXPECT_TRUE(frame->aui.GetPane(frame->viewFrame).IsShown());
     EXPECT_TRUE(frame->aui.GetPane(frame->laneResult).IsShown());
     EXPECT_TRUE(frame->aui.GetPane(frame->lprList).IsShown()) << "the result list is the centre";
+    RunPending();
+    EXPECT_GE(frame->lprList->GetSize().x, frame->GetClientSize().x / 2) << "the list has the larger share";
     EXPECT_FALSE(frame->aui.GetPane(frame->cameraDlg).IsShown());
     // The two share the right side's height instead of keeping their smallest size.
     EXPECT_GT(frame->laneResult->GetSize().y, 300);
     EXPECT_GT(frame->viewFrame->GetSize().y, 300);
+}
+
+// What a damaged or older layout file gives: a window within the display and the result list
+// in view, whatever the file says of them.
+TEST_F(FrameTest, DamagedLayoutsStillGiveAWindowOnScreenWithTheList)
+{
+    Make();
+    const wxString saved = frame->aui.SavePerspective();
+    wxAuiPaneInfo centre = frame->aui.GetPane(frame->lprList);
+    const wxString centreText = frame->aui.SavePaneInfo(centre);
+    centre.dock_proportion = 0;
+    centre.Hide();
+    wxString hiddenCentre = saved;
+    ASSERT_EQ(1u, hiddenCentre.Replace(centreText, frame->aui.SavePaneInfo(centre)));
+    const std::string savedText(saved.mb_str(wxConvISO8859_1)), hiddenText(hiddenCentre.mb_str(wxConvISO8859_1));
+    const int n = static_cast<int>(savedText.size()), hn = static_cast<int>(hiddenText.size());
+    const wxRect area = wxDisplay(0u).GetClientArea();
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool defaultPanes;   // the default arrangement: the video source view, no lane result
+    } cases[] = {
+        {"huge window", Record(0, 0, 100000, 100000, n, savedText), false},
+        {"far off screen", Record(50000, -50000, 900, 700, n, savedText), false},
+        {"centre hidden with no share", Record(30, 40, 900, 700, hn, hiddenText), false},
+        {"no panes", Record(30, 40, 900, 700, 8, "layout2|"), true},
+        {"dock sizes only", Record(30, 40, 900, 700, 29, "layout2|dock_size(2,0,0)=440|"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Another arrangement first, so that falling back to the default is seen.
+        frame->aui.GetPane(frame->laneResult).Show();
+        frame->aui.GetPane(frame->viewFrame).Hide();
+        frame->aui.Update();
+        ASSERT_TRUE(WriteFileAtomically(start.file("layout.ini"), c.bytes, 0644));
+        EXPECT_EQ(0, frame->LoadPerspective(start.wx()));
+        RunPending();
+        const wxRect r = frame->GetRect();
+        EXPECT_TRUE(area.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        EXPECT_TRUE(frame->aui.GetPane(frame->lprList).IsShown());
+        EXPECT_GT(frame->lprList->GetSize().x, 100);
+        EXPECT_GT(frame->lprList->GetSize().y, 100);
+        if (c.defaultPanes) {
+            EXPECT_TRUE(frame->aui.GetPane(frame->viewFrame).IsShown());
+            EXPECT_FALSE(frame->aui.GetPane(frame->laneResult).IsShown());
+        }
+    }
+    unlink(start.file("layout.ini").c_str());
 }

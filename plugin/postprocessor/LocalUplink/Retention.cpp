@@ -1,8 +1,10 @@
 // Retention: transits and images older than the storage time leave both databases, the
-// server's with their picture files.
+// server's with their picture files, except what a running delivery processor of the site
+// has not delivered yet.
 #include <cstdio>
 
 #include "DBThread.h"
+#include "DeliveryHolds.h"
 #include "LocalTransitStore.h"
 #include "SyncSupport.h"
 #include "platform/CppSQLite3.h"
@@ -33,7 +35,7 @@ void DBThread::PurgeServerTransits()
     writer.Connect(connectionString, config.database);
     if (writer.connected) {
         const std::string folder = config.programFolder;
-        writer.DeleteOldTransits(CutOff(), config.siteId,
+        writer.DeleteOldTransits(CutOff(), config.siteId, DeliveryHold::AwaitedBelow(config.siteId),
                                  [&folder](const std::string& stored) { RemoveStoredPicture(stored, folder); });
     }
     writer.Disconnect();
@@ -44,7 +46,7 @@ void DBThread::PurgeServerImages()
     writer.Connect(connectionString, config.database);
     if (writer.connected) {
         const std::string folder = config.programFolder;
-        writer.DeleteOldImages(CutOff(), config.siteId,
+        writer.DeleteOldImages(CutOff(), config.siteId, DeliveryHold::AwaitedBelow(config.siteId),
                                [&folder](const std::string& stored) { RemoveStoredPicture(stored, folder); });
     }
     writer.Disconnect();

@@ -44,6 +44,7 @@ int MyProcessor::Start(PluginStartArgs args)
     config.localUser = args.dbUser;
     config.localPassword = args.dbPassword;
     config.programFolder = programFolder.empty() ? PluginProgramFolder() : programFolder;
+    hold = std::make_unique<DeliveryHold>(args.placeId, 1);
     worker = std::make_unique<DBThread>(config, clock);
     worker->Run();
     return 0;
@@ -55,6 +56,7 @@ int MyProcessor::Stop(wxString, int)
         worker->Stop();
         worker.reset();
     }
+    hold.reset();
     return 0;
 }
 

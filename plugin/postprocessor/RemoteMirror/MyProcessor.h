@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DBThread.h"
+#include "DeliveryHolds.h"
 #include "PostProcessorPlugin.h"
 
 namespace remotemirror {
@@ -39,6 +40,7 @@ private:
     std::string programFolder;
     Clock& clock;
     std::unique_ptr<DBThread> worker;
+    std::unique_ptr<DeliveryHold> hold;   // the site's rows of Syncro 0 wait for this worker
 };
 
 } // namespace remotemirror

@@ -39,6 +39,7 @@ int MyProcessor::Start(PluginStartArgs args)
     auto keys = std::make_shared<const ClientKeys>(ClientKeys::ReadFile(U(clientKeysFile)));
     listener = std::make_unique<ListenThread>(port, db.connectionString, db.name, keys, options_, connections_);
     listener->Run();
+    hold = std::make_unique<DeliveryHold>(args.placeId, 2);
     return 0;
 }
 
@@ -48,6 +49,7 @@ int MyProcessor::Stop(wxString, int)
         listener->Stop();
         listener.reset();
     }
+    hold.reset();
     return 0;
 }
 

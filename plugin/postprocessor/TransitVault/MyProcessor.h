@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "DeliveryHolds.h"
 #include "ListenThread.h"
 #include "PostProcessorPlugin.h"
 
@@ -35,4 +36,5 @@ private:
     ServerOptions options_;
     ConnectionPool connections_{ListenThread::kMaxClients};   // outlives every listener
     std::unique_ptr<ListenThread> listener;
+    std::unique_ptr<DeliveryHold> hold;   // the site's rows below Syncro 2 wait for a client
 };

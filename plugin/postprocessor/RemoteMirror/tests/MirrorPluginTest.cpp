@@ -1,12 +1,14 @@
 // RemoteMirror.so as the host loads it: the processor manager's scan finds it, the
 // generic dialog's reset and answer configure it, and its own worker hands a site
-// transit on to the remote database a moment after the start.
+// transit on to the remote database a moment after the start, holding the site's
+// undelivered rows from the uplink's retention while it runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "DeliveryHolds.h"
 #include "MirrorTestSupport.h"
 #include "PluginProcessorManager.h"
 #include "TaggedText.h"
@@ -47,6 +49,8 @@ TEST(MirrorPlugin, LoadedByTheHostItCopiesASiteTransit)
     args.dbPassword = wxString::FromUTF8(TestEnv("DORV_TEST_DB_PASSWORD"));
     testing::internal::CaptureStderr();
     EXPECT_EQ(plugin->Start(args), 0);
+    // While it runs, the site's rows of Syncro 0 are its to deliver: the uplink keeps them.
+    EXPECT_EQ(DeliveryHold::AwaitedBelow(3), 1);
     // The first pass comes after the 2.5 s start pause; the limit only guards against a hang.
     // The local picture, removed once its copy is good, is watched, so that this thread uses
     // no database driver while the worker does.
@@ -54,6 +58,7 @@ TEST(MirrorPlugin, LoadedByTheHostItCopiesASiteTransit)
     while (synctest::Exists(image) && std::chrono::steady_clock::now() - start < std::chrono::seconds(120))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(plugin->Stop("RemoteMirror", 0), 0);
+    EXPECT_EQ(DeliveryHold::AwaitedBelow(3), 0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find(TestEnv("DORV_TEST_DB_PASSWORD")), std::string::npos);
 

@@ -14,6 +14,7 @@
 
 #include <wx/log.h>
 
+#include "DeliveryHolds.h"
 #include "PeerProcess.h"
 #include "PluginProcessorManager.h"
 #include "VaultTestSupport.h"
@@ -231,6 +232,22 @@ TEST_F(TransitVaultPlugin, StopDuringAcceptFreesThePort)
     plugin->Start(SiteArgs());
     EXPECT_TRUE(camtest::WaitFor([&] { return camtest::Listening(port); }));
     plugin->Stop("", 0);
+}
+
+// While it serves a site, that site's rows not yet served (Syncro below 2) are held from the
+// uplink's retention; another site's are not, and Stop lets them go.
+TEST_F(TransitVaultPlugin, WhileRunningItHoldsTheSiteRowsNotYetServed)
+{
+    plugin->SetSettings(Answer(camtest::FreePort(), keysFile));
+    PluginStartArgs args = SiteArgs();
+    args.placeId = 17;
+    EXPECT_EQ(DeliveryHold::AwaitedBelow(17), 0);
+    plugin->Start(args);
+    EXPECT_EQ(DeliveryHold::AwaitedBelow(17), 2);
+    EXPECT_EQ(DeliveryHold::AwaitedBelow(18), 0);
+    plugin->Start(args);   // a second Start replaces the first, and so its hold
+    plugin->Stop("", 0);
+    EXPECT_EQ(DeliveryHold::AwaitedBelow(17), 0);
 }
 
 TEST_F(TransitVaultPlugin, TwoClientsAreServedAtTheSameTime)
