@@ -265,6 +265,7 @@ void Project::Clear()
     integrators.Empty();
     processors.Empty();
     boards.Empty();
+    unreadRecordFiles.clear();
     wxMutexLocker lock(ResultsMutex);
     recentResults.clear();
 }
