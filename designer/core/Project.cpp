@@ -270,6 +270,17 @@ void Project::Clear()
     recentResults.clear();
 }
 
+void Project::StopViewingCamera()
+{
+    {
+        wxMutexLocker lock(SelectionMutex);
+        viewedCameraId = -1;
+    }
+    wxMutexLocker lock(viewRingMutex);
+    for (cv::Mat& m : cameraViewRing)
+        m.release();
+}
+
 int Project::AddBoard(std::int32_t id, wxString name, wxString type, wxString settings)
 {
     wxMutexLocker lock(BoardsMutex);

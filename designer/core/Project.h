@@ -135,6 +135,9 @@ public:
     // The caller holds ProcessorsMutex.
     void RemovePostProcessor(std::int32_t id);
     void Clear();
+    // No camera is viewed: the live view's pictures go with it. Takes SelectionMutex and
+    // viewRingMutex, one after the other.
+    void StopViewingCamera();
 
     // Create the item's plug-in instance by type, configure, start and file it.
     // AddBoard takes BoardsMutex: the caller must not hold it.

@@ -309,10 +309,7 @@ void ProjectCommands::CloseSteps(MyFrame& frame)
     frame.SetNoProjectMenus();
     frame.DisablePanes();
     if (frame.lprList) frame.lprList->RefreshList();
-    {
-        wxMutexLocker lock(SelectionMutex);
-        TheProject.viewedCameraId = -1;
-    }
+    TheProject.StopViewingCamera();
     if (frame.viewFrame) frame.viewFrame->Refresh();
     {
         wxMutexLocker lock(SelectionMutex);
