@@ -265,8 +265,20 @@ void Project::Clear()
     integrators.Empty();
     processors.Empty();
     boards.Empty();
+    unreadRecordFiles.clear();
     wxMutexLocker lock(ResultsMutex);
     recentResults.clear();
+}
+
+void Project::StopViewingCamera()
+{
+    {
+        wxMutexLocker lock(SelectionMutex);
+        viewedCameraId = -1;
+    }
+    wxMutexLocker lock(viewRingMutex);
+    for (cv::Mat& m : cameraViewRing)
+        m.release();
 }
 
 int Project::AddBoard(std::int32_t id, wxString name, wxString type, wxString settings)

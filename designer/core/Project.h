@@ -4,6 +4,9 @@
 // recent results and the access-lock parameters. Reached only through TheProject.
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
+#include <string>
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -132,6 +135,9 @@ public:
     // The caller holds ProcessorsMutex.
     void RemovePostProcessor(std::int32_t id);
     void Clear();
+    // No camera is viewed: the live view's pictures go with it. Takes SelectionMutex and
+    // viewRingMutex, one after the other.
+    void StopViewingCamera();
 
     // Create the item's plug-in instance by type, configure, start and file it.
     // AddBoard takes BoardsMutex: the caller must not hold it.
@@ -165,6 +171,18 @@ public:
     int LoadCamera(const wxString& folder);
     int LoadIntegrator(const wxString& folder);
     int LoadProcessor(const wxString& folder);
+
+    // Record files a load could not read, by name: each is kept as it was found until the
+    // items of its kind change; then confirmReplaceUnread(name) is asked before it is
+    // replaced (no question: replaced). Emptied by Clear.
+    struct UnreadRecordFile {
+        wxString folder;           // where it lies
+        bool held = false;         // bytes hold the file as found
+        std::string bytes;
+        std::string itemsAtLoad;   // the kind's items, encoded, as the load left them
+    };
+    std::map<std::string, UnreadRecordFile> unreadRecordFiles;
+    std::function<bool(const wxString& name)> confirmReplaceUnread;
 
     // Access parameters.
     // Reads DefaultAccessPassword from the designer's settings file; missing, unreadable or

@@ -37,9 +37,42 @@ std::vector<StoredRecord<R>> Stored(const Array& list)
     return out;
 }
 
+bool SameFolder(wxString a, wxString b)
+{
+    while (a.EndsWith("/") && a.length() > 1) a.RemoveLast();
+    while (b.EndsWith("/") && b.length() > 1) b.RemoveLast();
+    return a == b;
+}
+
+// A record file a load could not read is left as it was found while its kind's items are
+// as that load left them: written into another folder as found, not written at all into
+// its own. 1 left or copied, 0 to be written, -1 the copy failed (warned).
+int KeepUnread(Project& p, const wxString& folder, const char* name, const std::string& items, unsigned mode)
+{
+    auto it = p.unreadRecordFiles.find(name);
+    if (it == p.unreadRecordFiles.end())
+        return 0;
+    const Project::UnreadRecordFile& unread = it->second;
+    const bool home = SameFolder(folder, unread.folder);
+    if (items == unread.itemsAtLoad) {
+        if (home)
+            return 1;
+        if (!unread.held)
+            return 0;
+        if (!WriteFileAtomically(FilePath(folder, name), unread.bytes, mode)) {
+            wxLogWarning(_("Cannot save %s"), name);
+            return -1;
+        }
+        return 1;
+    }
+    if (home && p.confirmReplaceUnread && !p.confirmReplaceUnread(name))
+        return 1;
+    return 0;
+}
+
 // lossyItem: an item whose text the file cannot hold; the save is refused and the old file
 // stays, so no text comes back changed (a password saved as '?' would no longer log in).
-int Save(const wxString& folder, const char* name, const std::string& bytes, unsigned mode,
+int Save(Project& p, const wxString& folder, const char* name, const std::string& bytes, unsigned mode,
          const char* warning, const wxString& lossyItem)
 {
     if (!lossyItem.empty()) {
@@ -50,30 +83,75 @@ int Save(const wxString& folder, const char* name, const std::string& bytes, uns
         wxLogWarning(wxGetTranslation(warning));
         return -1;
     }
+    auto it = p.unreadRecordFiles.find(name);
+    if (it != p.unreadRecordFiles.end() && SameFolder(folder, it->second.folder))
+        p.unreadRecordFiles.erase(it);
     return 0;
 }
 
-// Reads and decodes one file: 1 decoded, 0 missing (no message), -1 unreadable or damaged.
+// Reads and decodes one file: 1 decoded, 0 missing (no message), -1 unreadable, damaged or
+// of a version that is not read: warned by name and noted as unread, so that saves keep it.
 template <class T, class Decode>
-int Load(const wxString& folder, const char* name, const char* warning, std::vector<T>& out,
+int Load(Project& p, const wxString& folder, const char* name, const char* warning, std::vector<T>& out,
          Decode decode, bool* opened = nullptr)
 {
+    p.unreadRecordFiles.erase(name);
     std::string bytes;
     FileReadResult r = ReadWholeFile(FilePath(folder, name), bytes);
     if (r == FileReadResult::Missing)
         return 0;
+    Project::UnreadRecordFile unread;
+    unread.folder = folder;
     if (r == FileReadResult::Failed) {
-        wxLogWarning(wxGetTranslation(warning));
+        wxLogWarning(_("%s %s: it cannot be read; it is kept as it is"), wxGetTranslation(warning), name);
+        p.unreadRecordFiles[name] = unread;
         return -1;
     }
     if (opened)
         *opened = true;
-    if (!decode(bytes, out)) {
-        wxLogWarning(wxGetTranslation(warning));
-        out.clear();
-        return -1;
+    bool versionRead = true;
+    const bool decoded = decode(bytes, out, &versionRead);
+    if (decoded && versionRead)
+        return 1;
+    if (!decoded)
+        wxLogWarning(_("%s %s: it is damaged; it is kept as it is"), wxGetTranslation(warning), name);
+    else
+        wxLogWarning(_("%s %s: this designer does not read its version; it is kept as it is"),
+                     wxGetTranslation(warning), name);
+    out.clear();
+    unread.held = true;
+    unread.bytes = std::move(bytes);
+    p.unreadRecordFiles[name] = std::move(unread);
+    return -1;
+}
+
+// What a save of the kind would hold now, before its passwords are protected.
+void NoteItemsAtLoad(Project& p, const char* name, const std::string& items)
+{
+    auto it = p.unreadRecordFiles.find(name);
+    if (it != p.unreadRecordFiles.end())
+        it->second.itemsAtLoad = items;
+}
+
+// The lanes as a save writes them: a lane without a polygon gets its box's corners.
+std::vector<Lane> LanesToSave(Project& p)
+{
+    std::vector<Lane> copy;
+    // Grab threads read the lane polygons under this lock.
+    wxMutexLocker lock(LanesMutex);
+    for (size_t i = 0; i < p.lanes.GetCount(); ++i) {
+        Lane& lane = p.lanes[i];
+        if (lane.shape.empty())
+            AssignShape(lane.shape, ShapeFromBox(lane.X1, lane.Y1, lane.X2, lane.Y2));
+        copy.push_back(lane);
     }
-    return 1;
+    return copy;
+}
+
+std::vector<StoredRecord<Board>> BoardsToSave(Project& p)
+{
+    wxMutexLocker lock(BoardsMutex);   // every board plug-in call is made under it
+    return Stored(p.boards);
 }
 
 // PASSWORD values of the settings are stored protected; false (warned) when one cannot be.
@@ -132,80 +210,67 @@ bool NameIsUsable(const wxString& name, const char* kind)
 
 int Project::SaveLane(const wxString& folder)
 {
-    std::vector<Lane> copy;
-    {
-        // Grab threads read the lane polygons under this lock.
-        wxMutexLocker lock(LanesMutex);
-        for (size_t i = 0; i < lanes.GetCount(); ++i) {
-            Lane& lane = lanes[i];
-            if (lane.shape.empty())
-                AssignShape(lane.shape, ShapeFromBox(lane.X1, lane.Y1, lane.X2, lane.Y2));
-            copy.push_back(lane);
-        }
-    }
     wxString lossy;
-    const std::string bytes = EncodeLanes(copy, &lossy);
-    return Save(folder, "lanes.dat", bytes, kPublicMode, "Cannot save lanes file", lossy);
+    const std::string bytes = EncodeLanes(LanesToSave(*this), &lossy);
+    const int kept = KeepUnread(*this, folder, "lanes.dat", bytes, kPublicMode);
+    if (kept != 0)
+        return kept < 0 ? -1 : 0;
+    return Save(*this, folder, "lanes.dat", bytes, kPublicMode, "Cannot save lanes file", lossy);
 }
+
+namespace {
+
+// The save of a kind whose settings may hold passwords.
+template <class R, class Encode>
+int SaveWithSecrets(Project& p, const wxString& folder, const char* name, std::vector<StoredRecord<R>> stored,
+                    Encode encode, const char* warning)
+{
+    const int kept = KeepUnread(p, folder, name, encode(stored, nullptr), kPrivateMode);
+    if (kept != 0)
+        return kept < 0 ? -1 : 0;
+    if (!ProtectSecrets(stored, KeyBox(p.startFolder), name))
+        return -1;
+    wxString lossy;
+    const std::string bytes = encode(stored, &lossy);
+    return Save(p, folder, name, bytes, kPrivateMode, warning, lossy);
+}
+
+}  // namespace
 
 int Project::SaveBoard(const wxString& folder)
 {
-    std::vector<StoredRecord<Board>> stored;
-    {
-        wxMutexLocker lock(BoardsMutex);   // every board plug-in call is made under it
-        stored = Stored(boards);
-    }
-    if (!ProtectSecrets(stored, KeyBox(startFolder), "boards.dat"))
-        return -1;
-    wxString lossy;
-    const std::string bytes = EncodeBoards(stored, &lossy);
-    return Save(folder, "boards.dat", bytes, kPrivateMode, "Cannot save boards file", lossy);
+    return SaveWithSecrets(*this, folder, "boards.dat", BoardsToSave(*this), EncodeBoards, "Cannot save boards file");
 }
 
 int Project::SaveTrigger(const wxString& folder)
 {
-    auto stored = Stored(triggers);
-    if (!ProtectSecrets(stored, KeyBox(startFolder), "triggers.dat"))
-        return -1;
-    wxString lossy;
-    const std::string bytes = EncodeTriggers(stored, &lossy);
-    return Save(folder, "triggers.dat", bytes, kPrivateMode, "Cannot save triggers file", lossy);
+    return SaveWithSecrets(*this, folder, "triggers.dat", Stored(triggers), EncodeTriggers,
+                           "Cannot save triggers file");
 }
 
 int Project::SaveCamera(const wxString& folder)
 {
-    auto stored = Stored(cameras);
-    if (!ProtectSecrets(stored, KeyBox(startFolder), "cameras.dat"))
-        return -1;
-    wxString lossy;
-    const std::string bytes = EncodeCameras(stored, &lossy);
-    return Save(folder, "cameras.dat", bytes, kPrivateMode, "Cannot save cameras file", lossy);
+    return SaveWithSecrets(*this, folder, "cameras.dat", Stored(cameras), EncodeCameras, "Cannot save cameras file");
 }
 
 int Project::SaveIntegrator(const wxString& folder)
 {
-    auto stored = Stored(integrators);
-    if (!ProtectSecrets(stored, KeyBox(startFolder), "integrators.dat"))
-        return -1;
-    wxString lossy;
-    const std::string bytes = EncodeIntegrators(stored, &lossy);
-    return Save(folder, "integrators.dat", bytes, kPrivateMode, "Cannot save integrators file", lossy);
+    return SaveWithSecrets(*this, folder, "integrators.dat", Stored(integrators), EncodeIntegrators,
+                           "Cannot save integrators file");
 }
 
 int Project::SaveProcessor(const wxString& folder)
 {
-    auto stored = Stored(processors);
-    if (!ProtectSecrets(stored, KeyBox(startFolder), "processors.dat"))
-        return -1;
-    wxString lossy;
-    const std::string bytes = EncodeProcessors(stored, &lossy);
-    return Save(folder, "processors.dat", bytes, kPrivateMode, "Cannot save processors file", lossy);
+    return SaveWithSecrets(*this, folder, "processors.dat", Stored(processors), EncodeProcessors,
+                           "Cannot save processors file");
 }
 
 int Project::LoadLane(const wxString& folder)
 {
     std::vector<Lane> loaded;
-    int r = Load(folder, "lanes.dat", "Cannot load ROIs file", loaded, DecodeLanes);
+    int r = Load(*this, folder, "lanes.dat", "Cannot load ROIs file", loaded, DecodeLanes);
+    if (r < 0)
+        NoteItemsAtLoad(*this, "lanes.dat", EncodeLanes(LanesToSave(*this)));
     if (r <= 0)
         return -1;
     for (Lane& lane : loaded) {
@@ -222,7 +287,9 @@ int Project::LoadLane(const wxString& folder)
 int Project::LoadBoard(const wxString& folder)
 {
     std::vector<StoredRecord<Board>> loaded;
-    int r = Load(folder, "boards.dat", "Cannot load boards file", loaded, DecodeBoards);
+    int r = Load(*this, folder, "boards.dat", "Cannot load boards file", loaded, DecodeBoards);
+    if (r < 0)
+        NoteItemsAtLoad(*this, "boards.dat", EncodeBoards(BoardsToSave(*this)));
     if (r <= 0)
         return -1;
     OpenSecrets(folder, "boards.dat", loaded, KeyBox(startFolder), EncodeBoards);
@@ -235,7 +302,9 @@ int Project::LoadBoard(const wxString& folder)
 int Project::LoadTrigger(const wxString& folder)
 {
     std::vector<StoredRecord<Trigger>> loaded;
-    int r = Load(folder, "triggers.dat", "Cannot load triggers file", loaded, DecodeTriggers);
+    int r = Load(*this, folder, "triggers.dat", "Cannot load triggers file", loaded, DecodeTriggers);
+    if (r < 0)
+        NoteItemsAtLoad(*this, "triggers.dat", EncodeTriggers(Stored(triggers)));
     if (r <= 0)
         return -1;
     OpenSecrets(folder, "triggers.dat", loaded, KeyBox(startFolder), EncodeTriggers);
@@ -248,7 +317,9 @@ int Project::LoadTrigger(const wxString& folder)
 int Project::LoadCamera(const wxString& folder)
 {
     std::vector<StoredRecord<Camera>> loaded;
-    int r = Load(folder, "cameras.dat", "Cannot load cameras file", loaded, DecodeCameras);
+    int r = Load(*this, folder, "cameras.dat", "Cannot load cameras file", loaded, DecodeCameras);
+    if (r < 0)
+        NoteItemsAtLoad(*this, "cameras.dat", EncodeCameras(Stored(cameras)));
     if (r <= 0)
         return -1;
     OpenSecrets(folder, "cameras.dat", loaded, KeyBox(startFolder), EncodeCameras);
@@ -272,7 +343,9 @@ int Project::LoadCamera(const wxString& folder)
 int Project::LoadIntegrator(const wxString& folder)
 {
     std::vector<StoredRecord<Integrator>> loaded;
-    int r = Load(folder, "integrators.dat", "Cannot load integrators file", loaded, DecodeIntegrators);
+    int r = Load(*this, folder, "integrators.dat", "Cannot load integrators file", loaded, DecodeIntegrators);
+    if (r < 0)
+        NoteItemsAtLoad(*this, "integrators.dat", EncodeIntegrators(Stored(integrators)));
     if (r <= 0)
         return -1;
     OpenSecrets(folder, "integrators.dat", loaded, KeyBox(startFolder), EncodeIntegrators);
@@ -295,7 +368,7 @@ int Project::LoadProcessor(const wxString& folder)
 {
     std::vector<StoredRecord<PostProcessor>> loaded;
     bool opened = false;
-    int r = Load(folder, "processors.dat", "Cannot load processors file", loaded, DecodeProcessors, &opened);
+    int r = Load(*this, folder, "processors.dat", "Cannot load processors file", loaded, DecodeProcessors, &opened);
     if (opened) {
         // The running processors go as soon as the file is open, whatever it holds.
         wxMutexLocker lock(ProcessorsMutex);
@@ -305,6 +378,8 @@ int Project::LoadProcessor(const wxString& folder)
         }
         processors.Empty();
     }
+    if (r < 0)
+        NoteItemsAtLoad(*this, "processors.dat", EncodeProcessors(Stored(processors)));
     if (r <= 0)
         return -1;
     OpenSecrets(folder, "processors.dat", loaded, KeyBox(startFolder), EncodeProcessors);

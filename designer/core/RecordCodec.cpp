@@ -61,20 +61,22 @@ namespace {
 // Reads the version and count, then calls readOne per record until the count is met.
 template <class T, class ReadOne>
 bool DecodeAll(const std::string& bytes, std::vector<T>& out, std::int32_t minVersion,
-               std::int32_t maxVersion, bool newerAsNewest, ReadOne readOne)
+               std::int32_t maxVersion, bool newerAsNewest, bool* versionRead, ReadOne readOne)
 {
     out.clear();
+    if (versionRead)
+        *versionRead = true;
     RecordReader in(bytes);
     std::int32_t version = 0;
     if (!in.Int(version))
         return false;
-    if (version < minVersion)
+    if (version < minVersion || (version > maxVersion && !newerAsNewest)) {
+        if (versionRead)
+            *versionRead = false;
         return true;
-    if (version > maxVersion) {
-        if (!newerAsNewest)
-            return true;
-        version = maxVersion;
     }
+    if (version > maxVersion)
+        version = maxVersion;
     std::int32_t count = 0;
     if (!in.Int(count) || count > ItemLimits::kMaxItemsPerFile)
         return false;
@@ -158,9 +160,9 @@ std::string EncodeLanes(const std::vector<Lane>& lanes, wxString* lossyItem)
     return out.Bytes();
 }
 
-bool DecodeLanes(const std::string& bytes, std::vector<Lane>& lanes)
+bool DecodeLanes(const std::string& bytes, std::vector<Lane>& lanes, bool* versionRead)
 {
-    return DecodeAll(bytes, lanes, 3, LANES_FILE_VERSION, true,
+    return DecodeAll(bytes, lanes, 3, LANES_FILE_VERSION, true, versionRead,
                      [](RecordReader& in, std::int32_t v, Lane& lane) {
         if (!in.String(lane.camname) || !in.Int(lane.id) || !in.String(lane.intname) ||
             !in.String(lane.name) || !in.String(lane.place) || !in.Int(lane.X1) || !in.Int(lane.Y1) ||
@@ -225,10 +227,10 @@ std::string EncodeBoards(const std::vector<StoredRecord<Board>>& boards, wxStrin
     return out.Bytes();
 }
 
-bool DecodeBoards(const std::string& bytes, std::vector<StoredRecord<Board>>& boards)
+bool DecodeBoards(const std::string& bytes, std::vector<StoredRecord<Board>>& boards, bool* versionRead)
 {
     // Only versions 1 and 2 are read.
-    return DecodeAll(bytes, boards, 1, BOARDS_FILE_VERSION, false,
+    return DecodeAll(bytes, boards, 1, BOARDS_FILE_VERSION, false, versionRead,
                      [](RecordReader& in, std::int32_t v, StoredRecord<Board>& board) {
         if (!ReadCommon(in, board, v >= 2))
             return false;
@@ -252,9 +254,9 @@ std::string EncodeTriggers(const std::vector<StoredRecord<Trigger>>& triggers, w
     return out.Bytes();
 }
 
-bool DecodeTriggers(const std::string& bytes, std::vector<StoredRecord<Trigger>>& triggers)
+bool DecodeTriggers(const std::string& bytes, std::vector<StoredRecord<Trigger>>& triggers, bool* versionRead)
 {
-    return DecodeAll(bytes, triggers, 1, TRIGGERS_FILE_VERSION, false,
+    return DecodeAll(bytes, triggers, 1, TRIGGERS_FILE_VERSION, false, versionRead,
                      [](RecordReader& in, std::int32_t, StoredRecord<Trigger>& trigger) {
         return ReadCommon(in, trigger, true);
     });
@@ -279,9 +281,9 @@ std::string EncodeCameras(const std::vector<StoredRecord<Camera>>& cameras, wxSt
     return out.Bytes();
 }
 
-bool DecodeCameras(const std::string& bytes, std::vector<StoredRecord<Camera>>& cameras)
+bool DecodeCameras(const std::string& bytes, std::vector<StoredRecord<Camera>>& cameras, bool* versionRead)
 {
-    return DecodeAll(bytes, cameras, 1, CAMERAS_FILE_VERSION, true,
+    return DecodeAll(bytes, cameras, 1, CAMERAS_FILE_VERSION, true, versionRead,
                      [](RecordReader& in, std::int32_t v, StoredRecord<Camera>& item) {
         Camera& camera = item.record;
         if (!ReadCommon(in, item, true))
@@ -321,9 +323,9 @@ std::string EncodeIntegrators(const std::vector<StoredRecord<Integrator>>& integ
     return out.Bytes();
 }
 
-bool DecodeIntegrators(const std::string& bytes, std::vector<StoredRecord<Integrator>>& integrators)
+bool DecodeIntegrators(const std::string& bytes, std::vector<StoredRecord<Integrator>>& integrators, bool* versionRead)
 {
-    return DecodeAll(bytes, integrators, 1, INTEGRATORS_FILE_VERSION, true,
+    return DecodeAll(bytes, integrators, 1, INTEGRATORS_FILE_VERSION, true, versionRead,
                      [](RecordReader& in, std::int32_t v, StoredRecord<Integrator>& item) {
         if (!ReadCommon(in, item, true))
             return false;
@@ -347,9 +349,9 @@ std::string EncodeProcessors(const std::vector<StoredRecord<PostProcessor>>& pro
     return out.Bytes();
 }
 
-bool DecodeProcessors(const std::string& bytes, std::vector<StoredRecord<PostProcessor>>& processors)
+bool DecodeProcessors(const std::string& bytes, std::vector<StoredRecord<PostProcessor>>& processors, bool* versionRead)
 {
-    return DecodeAll(bytes, processors, 1, PROCESSORS_FILE_VERSION, true,
+    return DecodeAll(bytes, processors, 1, PROCESSORS_FILE_VERSION, true, versionRead,
                      [](RecordReader& in, std::int32_t, StoredRecord<PostProcessor>& item) {
         return ReadCommon(in, item, true) && in.String(item.record.refIntegrator);
     });

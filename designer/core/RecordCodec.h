@@ -56,19 +56,26 @@ enum {
 // Encoders write the newest version; when lossyItem is given it receives the name of the
 // first item holding text that Windows-1252 cannot store (empty when there is none).
 // Decoders fill what an older version lacks with its default; a version that is not read
-// gives true and no record; a count above ItemLimits::kMaxItemsPerFile is a damaged file.
+// gives true, no record and versionRead false; a count above ItemLimits::kMaxItemsPerFile
+// is a damaged file.
 DORV_API std::string EncodeLanes(const std::vector<Lane>& lanes, wxString* lossyItem = nullptr);
-DORV_API bool DecodeLanes(const std::string& bytes, std::vector<Lane>& lanes);
+DORV_API bool DecodeLanes(const std::string& bytes, std::vector<Lane>& lanes,
+                           bool* versionRead = nullptr);
 DORV_API std::string EncodeBoards(const std::vector<StoredRecord<Board>>& boards, wxString* lossyItem = nullptr);
-DORV_API bool DecodeBoards(const std::string& bytes, std::vector<StoredRecord<Board>>& boards);
+DORV_API bool DecodeBoards(const std::string& bytes, std::vector<StoredRecord<Board>>& boards,
+                           bool* versionRead = nullptr);
 DORV_API std::string EncodeTriggers(const std::vector<StoredRecord<Trigger>>& triggers, wxString* lossyItem = nullptr);
-DORV_API bool DecodeTriggers(const std::string& bytes, std::vector<StoredRecord<Trigger>>& triggers);
+DORV_API bool DecodeTriggers(const std::string& bytes, std::vector<StoredRecord<Trigger>>& triggers,
+                           bool* versionRead = nullptr);
 DORV_API std::string EncodeCameras(const std::vector<StoredRecord<Camera>>& cameras, wxString* lossyItem = nullptr);
-DORV_API bool DecodeCameras(const std::string& bytes, std::vector<StoredRecord<Camera>>& cameras);
+DORV_API bool DecodeCameras(const std::string& bytes, std::vector<StoredRecord<Camera>>& cameras,
+                           bool* versionRead = nullptr);
 DORV_API std::string EncodeIntegrators(const std::vector<StoredRecord<Integrator>>& integrators, wxString* lossyItem = nullptr);
-DORV_API bool DecodeIntegrators(const std::string& bytes, std::vector<StoredRecord<Integrator>>& integrators);
+DORV_API bool DecodeIntegrators(const std::string& bytes, std::vector<StoredRecord<Integrator>>& integrators,
+                           bool* versionRead = nullptr);
 DORV_API std::string EncodeProcessors(const std::vector<StoredRecord<PostProcessor>>& processors, wxString* lossyItem = nullptr);
-DORV_API bool DecodeProcessors(const std::string& bytes, std::vector<StoredRecord<PostProcessor>>& processors);
+DORV_API bool DecodeProcessors(const std::string& bytes, std::vector<StoredRecord<PostProcessor>>& processors,
+                           bool* versionRead = nullptr);
 
 // A stored bit rate below 50000 is read as 1000000.
 DORV_API std::int32_t NormalizedBitrate(std::int32_t bitrate);

@@ -114,11 +114,11 @@ bool ProtectClearSettingsPasswords(const wxString& stored, const SecretBox& box,
 namespace {
 template <class R>
 std::string OpenedFile(const std::string& bytes, const SecretBox& box,
-                       bool (*decode)(const std::string&, std::vector<StoredRecord<R>>&),
+                       bool (*decode)(const std::string&, std::vector<StoredRecord<R>>&, bool*),
                        std::string (*encode)(const std::vector<StoredRecord<R>>&, wxString*))
 {
     std::vector<StoredRecord<R>> records;
-    if (!decode(bytes, records)) return bytes;
+    if (!decode(bytes, records, nullptr)) return bytes;
     bool changed = false;
     for (auto& item : records) {
         OpenedSettings opened = OpenSettingsPasswords(item.record.settings, box);

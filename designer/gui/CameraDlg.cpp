@@ -250,10 +250,8 @@ void CameraDlg::OnRemoveCamera(wxCommandEvent&)
     ProjectHalt& halt = TheProjectHalt();
     halt.Halt();
     if (Prompts().Message(RemoveQuestion(selectedId), _("Warning!"), wxYES_NO, this) == wxYES) {
-        {
-            wxMutexLocker l(SelectionMutex);
-            TheProject.viewedCameraId = -1;
-        }
+        // The live view would keep showing the removed camera's last picture.
+        TheProject.StopViewingCamera();
         TheProject.RemoveCamera(selectedId);
         RefreshList();
         NotifyCamerasChanged();

@@ -71,11 +71,9 @@ void MyFrame::OnListsChanged(wxThreadEvent& event)
             wxMutexLocker l(SelectionMutex);
             viewed = TheProject.viewedCameraId;
         }
-        if (!TheProject.GetCameraById(viewed)) {
-            wxMutexLocker l(SelectionMutex);
-            TheProject.viewedCameraId = -1;
-        }
+        if (!TheProject.GetCameraById(viewed)) TheProject.StopViewingCamera();
         viewFrame->FillCameraCombo();
+        viewFrame->Refresh(false);
     }
     {
         wxMutexLocker l(SelectionMutex);

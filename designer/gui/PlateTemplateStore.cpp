@@ -1,9 +1,22 @@
 #include "PlateTemplateStore.h"
-#include <algorithm>
+#include <string>
+#include <unordered_set>
 #include "FileStore.h"
 #include "Utf8Text.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
+
+TemplateCountries CountriesOf(const std::vector<PlateTemplateRecord>& templates)
+{
+    TemplateCountries out;
+    std::unordered_set<std::wstring> available, used;
+    for (const PlateTemplateRecord& t : templates) {
+        const std::wstring code = t.isoCountry.ToStdWstring();
+        if (available.insert(code).second) out.available.push_back(t.isoCountry);
+        if (t.use != 0 && used.insert(code).second) out.used.push_back(t.isoCountry);
+    }
+    return out;
+}
 
 wxString PlateTemplateStore::PathIn(const wxString& projectFolder)
 {
@@ -30,8 +43,9 @@ bool PlateTemplateStore::SaveTemplates(const wxString& path, const std::vector<w
         if (!old.empty() && !IsPlateTemplateText(DecodePlateTemplateBytes(old))) return false;
         break;
     }
+    std::unordered_set<std::wstring> used;
+    for (const wxString& code : usedCountries) used.insert(code.ToStdWstring());
     PlateTemplateFileData out = *this;
-    for (PlateTemplateRecord& t : out.templates)
-        t.use = std::find(usedCountries.begin(), usedCountries.end(), t.isoCountry) != usedCountries.end() ? 1 : 0;
+    for (PlateTemplateRecord& t : out.templates) t.use = used.count(t.isoCountry.ToStdWstring()) ? 1 : 0;
     return WriteFileAtomically(file, FormatPlateTemplateFile(out), 0644);
 }

@@ -6,6 +6,13 @@
 #include <wx/string.h>
 #include "PlateTemplateFile.h"
 
+// The countries of templates, each once in the order of its first template; used: those
+// with a template in use. Linear: a file under the size limit holds tens of thousands.
+struct TemplateCountries {
+    std::vector<wxString> available, used;
+};
+TemplateCountries CountriesOf(const std::vector<PlateTemplateRecord>& templates);
+
 class PlateTemplateStore : public PlateTemplateFileData {
 public:
     // "<folder>/templates.xml"; empty when there is no project folder.

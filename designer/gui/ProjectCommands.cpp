@@ -174,6 +174,12 @@ int ProjectCommands::OpenProject(MyFrame& frame)
     }
     const wxString file =
         wxString::FromUTF8(JoinPath(U8(TheProject.projectFolder), U8(TheProject.projectName + ".dpj")));
+    TheProject.confirmReplaceUnread = [](const wxString& name) {
+        return Prompts().Message(wxString::Format(_("%s could not be read when the project was opened and was kept "
+                                                    "as it is. Replace it with the items the project holds now?"),
+                                                  name),
+                                 "Warning", wxYES_NO, TheProject.mainFrame) == wxYES;
+    };
     // A file that could not be read is not written over: it may be a good file of another form.
     const bool settingsRead = LoadProjectSettings(file) == 0;
     LoadRecords(TheProject.projectFolder);
@@ -303,10 +309,7 @@ void ProjectCommands::CloseSteps(MyFrame& frame)
     frame.SetNoProjectMenus();
     frame.DisablePanes();
     if (frame.lprList) frame.lprList->RefreshList();
-    {
-        wxMutexLocker lock(SelectionMutex);
-        TheProject.viewedCameraId = -1;
-    }
+    TheProject.StopViewingCamera();
     if (frame.viewFrame) frame.viewFrame->Refresh();
     {
         wxMutexLocker lock(SelectionMutex);
@@ -418,6 +421,8 @@ void ProjectCommands::OpenDownloaded(MyFrame& frame, const wxString& folder)
     keptPassword_.clear();
     TheProject.projectName = "default";
     TheProject.projectFolder = WithSlash(folder);
+    // The package holds no tables: the project gets the program's, as a new one does.
+    CopyTables(TheProject.startFolder, folder, false);
     OpenProject(frame);
     ShowFirstItems(frame);
     TheProject.projectOpen = 1;

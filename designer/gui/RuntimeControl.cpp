@@ -1,5 +1,7 @@
 #include "RuntimeControl.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "platform/ProcessEnder.h"
@@ -29,6 +31,17 @@ int EndWizardProcess(const RuntimeControlSettings& settings)
 
 int FindRuntimeService(const RuntimeControlSettings& settings)
 {
+    struct stat st {};
+    if (stat(settings.systemdFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        Say("This machine was not started with systemd: the service " + settings.serviceUnit +
+            " is neither looked for nor stopped.");
+        return 0;
+    }
+    if (!settings.administrator) {
+        Say("The service " + settings.serviceUnit +
+            " cannot be stopped or started without root rights: it is left as it is.");
+        return 0;
+    }
     if (ServiceControl(settings.systemctl).Exists(settings.serviceUnit)) {
         Say("Trovato il servizio " + settings.serviceUnit);
         return 1;

@@ -106,12 +106,9 @@ void TemplatesDlg::CreateControls()
 
 void TemplatesDlg::BuildCountryLists()
 {
-    availableCountries.clear();
-    usedCountries.clear();
-    for (const PlateTemplateRecord& t : store.templates) {
-        if (!Holds(availableCountries, t.isoCountry)) availableCountries.push_back(t.isoCountry);
-        if (t.use != 0 && !Holds(usedCountries, t.isoCountry)) usedCountries.push_back(t.isoCountry);
-    }
+    TemplateCountries countries = CountriesOf(store.templates);
+    availableCountries = std::move(countries.available);
+    usedCountries = std::move(countries.used);
 }
 
 void TemplatesDlg::RefreshCountryLists()

@@ -1,6 +1,5 @@
 #include "ViewFrame.h"
 
-#include <cstdio>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <wx/combobox.h>
@@ -12,6 +11,7 @@
 #include "PaneLayout.h"
 #include "PipelineClock.h"
 #include "Project.h"
+#include "UiPrompts.h"
 
 namespace {
 const wxColour kPointColour(0, 255, 0);
@@ -51,6 +51,8 @@ ViewFrame::ViewFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size, c
     Bind(wxEVT_SIZE, &ViewFrame::OnSize, this);
     Bind(wxEVT_COMBOBOX, &ViewFrame::OnCombo, this, ID_COMBO);
     Bind(wxEVT_LEFT_DOWN, &ViewFrame::OnMouse, this);
+    // A quick second click comes as a double click alone: it is a point like any other.
+    Bind(wxEVT_LEFT_DCLICK, &ViewFrame::OnMouse, this);
     Bind(wxEVT_LEFT_UP, &ViewFrame::OnMouse, this);
     Bind(wxEVT_MOTION, &ViewFrame::OnMouse, this);
     const wxSize c = GetClientSize();
@@ -157,7 +159,7 @@ void ViewFrame::OnMouse(wxMouseEvent& event)
     TheProject.TouchActivity();
     const wxPoint p = event.GetPosition();
     PolygonEditor::Result r = PolygonEditor::Result::None;
-    if (event.GetEventType() == wxEVT_LEFT_DOWN)
+    if (event.GetEventType() == wxEVT_LEFT_DOWN || event.GetEventType() == wxEVT_LEFT_DCLICK)
         r = editor.LeftDown(p.x, p.y);
     else
         r = editor.Move(p.x, p.y);
@@ -170,7 +172,8 @@ void ViewFrame::ApplyPolygon(const ShapeList& points)
 {
     if (!PolygonEditor::Applicable(points)) {
         // A point or a line would leave the lane with a box nothing can be read in.
-        std::fprintf(stderr, "Polygon of %zu points dropped\n", points.size());
+        Prompts().Message(_("The polygon was not applied: a lane needs at least three points around an area."),
+                          _("Warning"), wxOK | wxICON_WARNING, this);
         return;
     }
     ShapeBox box;

@@ -13,14 +13,14 @@ template <class T, class Decode, class Encode>
 void Check(const std::string& bytes, Decode decode, Encode encode)
 {
     std::vector<T> items;
-    if (!decode(bytes, items))
+    if (!decode(bytes, items, nullptr))
         return;
     wxString lossy;
     const std::string first = encode(items, &lossy);
     if (!lossy.empty())
         abort();
     std::vector<T> again;
-    if (!decode(first, again) || again.size() != items.size())
+    if (!decode(first, again, nullptr) || again.size() != items.size())
         abort();
     if (encode(again, nullptr) != first)
         abort();

@@ -222,7 +222,7 @@ TEST_F(RecordFilesTest, MissingFilesAreNoErrorAndDamagedFilesAddNothing)
     WriteBytes(File("lanes.dat"), lanes.data);
     EXPECT_EQ(l.LoadLane(), -1);
     EXPECT_EQ(l.lanes.GetCount(), 0u);
-    EXPECT_EQ(log.warnings, std::vector<std::string>{"Cannot load ROIs file"});
+    EXPECT_EQ(log.warnings, std::vector<std::string>{"Cannot load ROIs file lanes.dat: it is damaged; it is kept as it is"});
 
     // A good first record and a damaged second one: nothing is created or started.
     Bytes cams;
@@ -232,6 +232,96 @@ TEST_F(RecordFilesTest, MissingFilesAreNoErrorAndDamagedFilesAddNothing)
     EXPECT_EQ(l.LoadCamera(), -1);
     EXPECT_EQ(l.cameras.GetCount(), 0u);
     EXPECT_EQ(FakeJournal::LiveObjects(), prototypes);   // nothing was created
+}
+
+// Files of a version that is not read and damaged files are named in a warning and left
+// byte for byte by the saves of their kind; an export gets them as they were found.
+TEST_F(RecordFilesTest, RecordFilesThatWereNotReadAreKeptAsTheyAreBySaves)
+{
+    struct Case {
+        const char* file;
+        const char* kind;   // the start of the warning
+        std::string bytes;
+        int (Project::*load)(const wxString&);
+        int (Project::*save)(const wxString&);
+    } cases[] = {
+        {"lanes.dat", "Cannot load ROIs file", Bytes().i32(2).i32(1).str("Cam").i32(1).str("I").data,
+         &Project::LoadLane, &Project::SaveLane},
+        {"boards.dat", "Cannot load boards file", Bytes().i32(3).i32(1).i32(1).str("B").data, &Project::LoadBoard,
+         &Project::SaveBoard},
+        {"triggers.dat", "Cannot load triggers file", Bytes().i32(2).i32(0).data, &Project::LoadTrigger,
+         &Project::SaveTrigger},
+        {"cameras.dat", "Cannot load cameras file", Bytes().i32(0).i32(1).str("C").data, &Project::LoadCamera,
+         &Project::SaveCamera},
+        {"integrators.dat", "Cannot load integrators file", Bytes().i32(-7).data, &Project::LoadIntegrator,
+         &Project::SaveIntegrator},
+        {"processors.dat", "Cannot load processors file", Bytes().i32(0).i32(3).data, &Project::LoadProcessor,
+         &Project::SaveProcessor},
+    };
+    const std::string damaged[] = {
+        Bytes().i32(12).i32(1).str("Cam").i32(1).data,      // cut inside the record
+        Bytes().i32(2).i32(1).i32(1).str("B").data,
+        Bytes().i32(1).i32(2).i32(1).str("T").data,
+        Bytes().i32(6).i32(1001).data,                       // more items than a site holds
+        Bytes().i32(2).i32(1).i32(4).data,
+        Bytes().i32(2).data,                                 // no count
+    };
+    TempDir other;
+    for (size_t i = 0; i < 6; ++i) {
+        const Case& c = cases[i];
+        for (const bool versionCase : {true, false}) {
+            const std::string& bytes = versionCase ? c.bytes : damaged[i];
+            SCOPED_TRACE(std::string(c.file) + (versionCase ? " of an unknown version" : " damaged"));
+            Project p;
+            p.SetStartFolder(program.wx());
+            p.projectFolder = folder.wx();
+            WriteBytes(File(c.file), bytes);
+            log.warnings.clear();
+            EXPECT_EQ((p.*c.load)(folder.wx()), -1);
+            const std::string why = versionCase ? "this designer does not read its version" : "it is damaged";
+            EXPECT_EQ(log.warnings, std::vector<std::string>{std::string(c.kind) + " " + c.file + ": " + why +
+                                                             "; it is kept as it is"});
+            EXPECT_EQ((p.*c.save)(folder.wx()), 0);
+            EXPECT_EQ(ReadBytes(File(c.file)), bytes);
+            EXPECT_EQ((p.*c.save)(other.wx()), 0);
+            EXPECT_EQ(ReadBytes(other.file(c.file)), bytes) << "exported as it was found";
+            EXPECT_EQ(log.warnings.size(), 1u);
+        }
+    }
+}
+
+// Once the user has changed the items of the unread file's kind, replacing it is asked first.
+TEST_F(RecordFilesTest, ChangedItemsReplaceAnUnreadFileOnlyWhenTheUserAgrees)
+{
+    Project& l = *loaded;
+    const std::string unknown = Bytes().i32(1).i32(0).data;
+    WriteBytes(File("lanes.dat"), unknown);
+    ASSERT_EQ(l.LoadLane(), -1);
+    std::vector<std::string> asked;
+    bool agree = false;
+    l.confirmReplaceUnread = [&](const wxString& name) {
+        asked.push_back(name.ToStdString());
+        return agree;
+    };
+    l.lanes.Add(FullLane(3, "North"));
+    EXPECT_EQ(l.SaveLane(), 0);
+    EXPECT_EQ(asked, std::vector<std::string>{"lanes.dat"});
+    EXPECT_EQ(ReadBytes(File("lanes.dat")), unknown) << "kept when the user says no";
+
+    agree = true;
+    EXPECT_EQ(l.SaveLane(), 0);
+    EXPECT_EQ(asked.size(), 2u);
+    std::vector<Lane> written;
+    ASSERT_TRUE(DecodeLanes(ReadBytes(File("lanes.dat")), written));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].name, "North");
+
+    // Replaced, the file is an ordinary one again: no more questions.
+    l.lanes.Add(FullLane(4, "South"));
+    EXPECT_EQ(l.SaveLane(), 0);
+    EXPECT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(DecodeLanes(ReadBytes(File("lanes.dat")), written));
+    EXPECT_EQ(written.size(), 2u);
 }
 
 TEST_F(RecordFilesTest, ItemsWithoutAUsableTypeOrNameAreLeftOut)
@@ -280,8 +370,10 @@ TEST_F(RecordFilesTest, LoadingProcessorsStopsTheRunningOnesFirst)
 
     // A version that is not read: the old ones go all the same.
     WriteBytes(File("processors.dat"), Bytes().i32(0).i32(0).data);
-    EXPECT_EQ(l.LoadProcessor(), 0);
+    EXPECT_EQ(l.LoadProcessor(), -1);
     EXPECT_EQ(l.processors.GetCount(), 0u);
+    EXPECT_TRUE(log.HasWarning("Cannot load processors file processors.dat: this designer does not read its version; "
+                               "it is kept as it is"));
     EXPECT_EQ(FakeJournal::CallsOf("processor", "Stop").at(0).args, "Old 5");
 
     // A missing file leaves the list as it is.
@@ -519,7 +611,7 @@ TEST_F(RecordFilesTest, OnlyRegularFilesOfABoundedSizeAreRead)
     // Once more on this thread, whose warnings the log sees.
     EXPECT_EQ(l.LoadLane(), -1);
     EXPECT_EQ(l.lanes.GetCount(), 0u);
-    EXPECT_EQ(log.warnings, std::vector<std::string>{"Cannot load ROIs file"});
+    EXPECT_EQ(log.warnings, std::vector<std::string>{"Cannot load ROIs file lanes.dat: it cannot be read; it is kept as it is"});
 
     // More items than a site can hold: a damaged file, nothing is created.
     Bytes cams;
@@ -532,7 +624,7 @@ TEST_F(RecordFilesTest, OnlyRegularFilesOfABoundedSizeAreRead)
     EXPECT_EQ(l.LoadCamera(), -1);
     EXPECT_EQ(l.cameras.GetCount(), 0u);
     EXPECT_EQ(FakeJournal::LiveObjects(), live);
-    EXPECT_EQ(log.warnings, std::vector<std::string>{"Cannot load cameras file"});
+    EXPECT_EQ(log.warnings, std::vector<std::string>{"Cannot load cameras file cameras.dat: it is damaged; it is kept as it is"});
     // The most a file may hold loads.
     Bytes most;
     most.i32(6).i32(1000);

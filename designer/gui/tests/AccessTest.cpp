@@ -47,6 +47,8 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_TRUE(stand.Ready());
         shell.runtime.systemctl = stand.path;
+        shell.runtime.systemdFolder = stand.Folder();
+        shell.runtime.administrator = true;
         // Program names of this run only: nothing else on the machine is ended.
         const std::string tag = "-" + std::to_string(getpid());
         shell.runtime.runtimeProgram += tag;
@@ -103,6 +105,26 @@ TEST_F(AccessTest, WithoutTheServiceNoRestartIsOffered)
     prompts.Expect("message", "Exit?", "yes");
     CloseBox();
     EXPECT_TRUE(ended);
+}
+
+// A designer without root rights cannot stop the running service: it counts as missing, so
+// it is not asked to stop and no restart is offered at Exit.
+TEST_F(AccessTest, WithoutRootRightsTheServiceIsLeftAloneAndNoRestartIsOffered)
+{
+    stand.State("running");
+    shell.runtime.administrator = false;
+    testing::internal::CaptureStdout();
+    MakeWithShell(2);
+    const std::string out = Printed();
+    EXPECT_FALSE(frame->runtimeServiceFound);
+    EXPECT_NE(std::string::npos,
+              out.find("The service dorvane-runtime.service cannot be stopped or started without root rights"))
+        << out;
+    EXPECT_EQ(std::string::npos, stand.Calls().find("stop")) << stand.Calls();
+    prompts.Expect("message", "Exit?", "yes");
+    CloseBox();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(std::string::npos, stand.Calls().find("start")) << stand.Calls();
 }
 
 TEST_F(AccessTest, FromTheFourthFailureEachFailureAsksToClose)

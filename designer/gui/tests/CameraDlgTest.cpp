@@ -2,6 +2,7 @@
 // name and port rules, removing, renaming, streaming settings and sampling, each inside the
 // halt of the project.
 #include <wx/button.h>
+#include <wx/dcmemory.h>
 #include <wx/listctrl.h>
 #include <wx/propgrid/propgrid.h>
 
@@ -10,6 +11,7 @@
 #include "DialogFixture.h"
 #include "GrabThread.h"
 #include "ParametriScheda.h"
+#include "ViewFrame.h"
 
 namespace {
 const char* kDescription =
@@ -217,10 +219,29 @@ TEST_F(CameraPaneTest, RemoveAsksNamingTheLanesAndRemovesOnlyOnYes)
     EXPECT_EQ((std::vector<std::string>{"6098", "6099"}), mainWindow.Journal());
     EXPECT_EQ("Warning!", prompts.Asked().back().caption);
 
+    // The live view shows the camera's last picture until it is removed.
+    auto* view = new ViewFrame(parent);
+    auto centre = [view] {
+        wxBitmap bmp(80, 60, 24);
+        {
+            wxMemoryDC dc(bmp);
+            view->Render(dc, 80, 60);
+        }
+        const wxImage img = bmp.ConvertToImage();
+        return wxColour(img.GetRed(40, 30), img.GetGreen(40, 30), img.GetBlue(40, 30));
+    };
+    {
+        wxMutexLocker l(TheProject.viewRingMutex);
+        TheProject.cameraViewRing[0] = cv::Mat(48, 64, CV_8UC3, cv::Scalar(200, 40, 60));
+        TheProject.cameraViewIndex = 1;
+    }
+    EXPECT_EQ(wxColour(200, 40, 60), centre());
+
     ClearJournals();
     Select(0);
     prompts.Expect("message", "Remove Camera?\nIts lanes are removed too: North, South", "yes");
     Click(CameraDlg::ID_REMOVE);
+    EXPECT_EQ(*wxBLACK, centre()) << "the removed camera's picture is gone from the live view";
     EXPECT_EQ(0u, TheProject.cameras.GetCount());
     ASSERT_EQ(1u, TheProject.lanes.GetCount());
     EXPECT_EQ("Other", TheProject.lanes[0].name);

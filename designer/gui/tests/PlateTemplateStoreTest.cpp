@@ -273,3 +273,21 @@ TEST(ShippedTemplates, TheCountryTableHoldsEveryIsoCountryOnce)
     ASSERT_NE(countries.end(), find("AFG"));
     EXPECT_EQ(4, find("AFG")->numeric);
 }
+
+// The manager's lists: every country once, in the order of its first template; used ones
+// from templates in use only, also once.
+TEST(PlateTemplateCountries, EachCountryOnceInTheOrderOfItsFirstTemplate)
+{
+    std::vector<PlateTemplateRecord> templates;
+    for (auto [code, use] : std::vector<std::pair<const char*, int>>{
+             {"ITA", 0}, {"FRA", 1}, {"ITA", 1}, {"DEU", 0}, {"FRA", 1}, {"ita", 1}, {"", 0}, {"ITA", 1}}) {
+        PlateTemplateRecord t;
+        t.isoCountry = code;
+        t.use = use;
+        templates.push_back(t);
+    }
+    const TemplateCountries lists = CountriesOf(templates);
+    EXPECT_EQ((std::vector<wxString>{"ITA", "FRA", "DEU", "ita", ""}), lists.available);
+    EXPECT_EQ((std::vector<wxString>{"FRA", "ITA", "ita"}), lists.used);
+    EXPECT_TRUE(CountriesOf({}).available.empty());
+}

@@ -295,6 +295,60 @@ TEST_F(ProjectCommandsTest, AnUnreadableProjectFileIsReportedAndNeverRewritten)
     EXPECT_EQ(TheProject.projectOpen, 1);
 }
 
+// Opened and saved, record files that could not be read stay byte for byte, and the user
+// is told which they are; once their items change, replacing one is asked first.
+TEST_F(ProjectCommandsTest, RecordFilesThatCouldNotBeReadAreNamedAndKeptBySave)
+{
+    NewProject("west");
+    prompts.Expect("message", "Close Current Project?", "yes");
+    prompts.Expect("message", "Save Changes?", "no");
+    commands.CloseProject(*frame);
+    const std::string folder = start.file("sites/west");
+    // A lane file of a version this designer does not read and a cut camera file.
+    std::string lanes("\x02\x00\x00\x00\x01\x00\x00\x00\x03\x00\x00\x00Cam", 15);
+    lanes += std::string(179, 'L');
+    const std::string cameras("\x06\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00", 12);
+    Put(folder + "/lanes.dat", lanes);
+    Put(folder + "/cameras.dat", cameras);
+
+    InstallPromptsLog();   // warnings reach the user as in the program
+    prompts.Expect("file", "Load Existing Project", folder + "/west.dpj");
+    prompts.Expect("message",
+                   "Cannot load ROIs file lanes.dat: this designer does not read its version; it is kept as it is\n"
+                   "Cannot load cameras file cameras.dat: it is damaged; it is kept as it is",
+                   "ok");
+    commands.LoadProject(*frame);
+    wxLog::FlushActive();
+    EXPECT_EQ(TheProject.projectOpen, 1);
+
+    EXPECT_TRUE(commands.SaveProject());
+    wxLog::FlushActive();
+    EXPECT_EQ(Slurp(folder + "/lanes.dat"), lanes);
+    EXPECT_EQ(Slurp(folder + "/cameras.dat"), cameras);
+
+    Lane lane;
+    lane.id = 1;
+    lane.name = "Added";
+    lane.X2 = lane.Y2 = 100;
+    {
+        wxMutexLocker lock(LanesMutex);
+        TheProject.lanes.Add(lane);
+    }
+    const std::string asked =
+        "lanes.dat could not be read when the project was opened and was kept as it is. "
+        "Replace it with the items the project holds now?";
+    prompts.Expect("message", asked, "no");
+    EXPECT_TRUE(commands.SaveProject());
+    EXPECT_EQ(Slurp(folder + "/lanes.dat"), lanes);
+    prompts.Expect("message", asked, "yes");
+    EXPECT_TRUE(commands.SaveProject());
+    wxLog::FlushActive();
+    EXPECT_NE(Slurp(folder + "/lanes.dat").find("Added"), std::string::npos);
+    EXPECT_EQ(Slurp(folder + "/cameras.dat"), cameras);
+    EXPECT_EQ(0u, prompts.Pending());
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+}
+
 TEST_F(ProjectCommandsTest, ExportAfterCancelAndImportWithARecordFileMissing)
 {
     NewProject("east");
@@ -497,6 +551,9 @@ TEST_F(ProjectCommandsTest, DownloadFromAFakeRuntimeOpensTheReceivedProject)
     ASSERT_TRUE(done);
     EXPECT_EQ(TheProject.projectName, "default");
     EXPECT_EQ(TheProject.projectOpen, 1);
+    // The received project gets the program's tables, as a new project does.
+    EXPECT_EQ(Slurp(start.file("TempPrj/templates.xml")), Slurp(start.file("templates.xml")));
+    EXPECT_EQ(Slurp(start.file("TempPrj/countrycodes.txt")), "table\r\n");
     wxMutexLocker lock(TheProject.siteSettingsMutex);
     EXPECT_EQ(TheProject.siteSettings.placeName, "Far");
 }

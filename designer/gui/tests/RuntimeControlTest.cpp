@@ -23,6 +23,8 @@ RuntimeControlSettings Settings(const SystemctlStandIn& stand)
     RuntimeControlSettings s;
     s.systemctl = stand.path;
     s.serviceUnit = "dorvane-runtime.service";
+    s.systemdFolder = stand.Folder();   // as on a machine booted with systemd
+    s.administrator = true;
     return s;
 }
 
@@ -58,6 +60,39 @@ TEST(RuntimeControl, TheLinesOfEachStateOfTheService)
         StartRuntimeService(s);
         EXPECT_EQ(std::string(c.findLine) + "\n" + c.stopLine + "\n" + c.startLine + "\n",
                   testing::internal::GetCapturedStdout());
+    }
+}
+
+// Without systemd or without root rights the service counts as missing: one line in the
+// designer's words, systemctl never asked, nothing stopped and no restart offered.
+TEST(RuntimeControl, NoSystemdOrNoRootRightsFindNoService)
+{
+    SystemctlStandIn stand;
+    ASSERT_TRUE(stand.Ready());
+    struct Case {
+        const char* what;
+        bool systemd, administrator;
+        const char* line;
+    } cases[] = {
+        {"no systemd", false, true,
+         "This machine was not started with systemd: the service dorvane-runtime.service is neither looked for "
+         "nor stopped."},
+        {"no root rights", true, false,
+         "The service dorvane-runtime.service cannot be stopped or started without root rights: it is left as "
+         "it is."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RuntimeControlSettings s = Settings(stand);
+        if (!c.systemd) s.systemdFolder = stand.Folder() + "/absent";
+        s.administrator = c.administrator;
+        stand.State("running");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(0, FindRuntimeService(s));
+        EXPECT_EQ(std::string(c.line) + "\n", testing::internal::GetCapturedStdout());
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        EXPECT_EQ("", stand.Calls());
     }
 }
 

@@ -163,9 +163,11 @@ TEST_F(ViewFrameTest, ClosedPolygonsReplaceTheLaneOnlyWhenTheyHaveAnArea)
         down.SetPosition(wxPoint(x, y));
         view->ProcessWindowEvent(down);
     };
-    // One point, then closed at once: dropped, the lane keeps its polygon.
+    // One point, then closed at once: refused with a word, the lane keeps its polygon.
+    prompts.Expect("message", "The polygon was not applied: a lane needs at least three points around an area.", "ok");
     click(43, 43);
     click(44, 44);
+    EXPECT_EQ(0u, prompts.Pending());
     EXPECT_EQ(ShapeFromBox(0, 0, 1000, 1000), lane.shape);
     EXPECT_TRUE(mainWindow.Journal().empty());
     // Another lane chosen while drawing: nothing changes.
@@ -214,6 +216,19 @@ TEST_F(ViewFrameTest, ATriangleDrawnWithTheMouse)
         sim.MouseClick();
         RunPending();
     };
+    // One point closed at once: the user is told, the lane keeps its polygon.
+    const std::string refused = "The polygon was not applied: a lane needs at least three points around an area.";
+    prompts.Expect("message", refused, "ok");
+    clickAt(43, 83);
+    clickAt(44, 84);
+    for (int i = 0; i < 50 && prompts.Pending() > 0; ++i) {
+        RunPending();
+        wxMilliSleep(20);
+    }
+    EXPECT_EQ(0u, prompts.Pending());
+    EXPECT_EQ(ShapeFromBox(0, 0, 1000, 1000), lane.shape);
+    EXPECT_TRUE(mainWindow.Journal().empty());
+
     clickAt(43, 83);
     clickAt(243, 83);
     clickAt(143, 283);
