@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "DatabaseStartArgs.h"
 #include "DBThread.h"
 #include "MyIntegrator.h"
 #include "PeerProcess.h"
@@ -315,13 +316,7 @@ TEST_F(SignalStore, SettingsAppliedByARestartReachTheNextTransitsFilesAndRows)
              {"IMGFOLDER", wxString::FromUTF8(dir.path() + "/old")}})
         t = WithKey(t, kv.first, kv.second);
     sw.SetSettings(t + "<INTNAME>Nord<\\INTNAME>");
-    PluginStartArgs args;
-    args.placeName = "Incrocio";
-    args.placeId = 7;
-    args.dbServer = wxString::FromUTF8(TestEnv("DORV_TEST_DB_SERVER"));
-    args.dbName = wxString::FromUTF8(TestEnv("DORV_TEST_DB_NAME"));
-    args.dbUser = wxString::FromUTF8(TestEnv("DORV_TEST_DB_USER"));
-    args.dbPassword = wxString::FromUTF8(TestEnv("DORV_TEST_DB_PASSWORD"));
+    const PluginStartArgs args = DatabaseStartArgs("Incrocio", 7);
     sw.Start(args);
 
     // What the dialog changes, then what the host does with its accepted text.
