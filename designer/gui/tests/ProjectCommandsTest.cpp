@@ -305,7 +305,7 @@ TEST_F(ProjectCommandsTest, RecordFilesThatCouldNotBeReadAreNamedAndKeptBySave)
     commands.CloseProject(*frame);
     const std::string folder = start.file("sites/west");
     // A lane file of a version this designer does not read and a cut camera file.
-    std::string lanes("\x02\x00\x00\x00\x01\x00\x00\x00\x03\x00\x00\x00Cam", 15);
+    std::string lanes("\x02\x00\x00\x00\x01\x00\x00\x00\x03\x00\x00\x00" "Cam", 15);
     lanes += std::string(179, 'L');
     const std::string cameras("\x06\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00", 12);
     Put(folder + "/lanes.dat", lanes);
