@@ -72,7 +72,8 @@ int MyIntegrator::ShowSettings(wxWindow* parent, wxString projectText)
 int MyIntegrator::Start(PluginStartArgs args)
 {
     Stop("", 0);
-    reportedPlates.clear();
+    lastReportedPlate.clear();
+    lastReportTick = 0;
     lastYellowLevel = lastRedLevel = 0;
     tracker.ClearPreview();
 
