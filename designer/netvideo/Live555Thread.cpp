@@ -172,12 +172,14 @@ void Live555Thread::Entry()
         g_source_attach(watch, context_);
         g_object_unref(sessions);
         {
+            // Streams are taken before the port is told: a caller that sees the port may add its
+            // stream at once.
             std::lock_guard<std::mutex> l(mutex_);
+            registry_.SetServerRunning(true);
             server_ = server;
             port_ = gst_rtsp_server_get_bound_port(server);
             ready_ = true;
         }
-        registry_.SetServerRunning(true);
         g_main_loop_run(loop_);
         std::printf("L555 LOOP END\n");
         {

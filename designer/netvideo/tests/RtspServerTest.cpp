@@ -404,6 +404,26 @@ TEST(RtspServerStart, StreamsAddedBeforeTheServerListensAreIgnored)
     net.StopRtspServer();
 }
 
+TEST(RtspServerStart, OnceItsPortIsKnownTheServerTakesStreams)
+{
+    // A caller that waits for the port and adds its stream straight away must never find the
+    // stream ignored: the port is told only once streams are taken.
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        NetVideo net(Loopback());
+        net.StartRtspServer();
+        // Asked without a pause, as a caller on another thread may.
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (net.RtspPort() == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        ASSERT_GT(net.RtspPort(), 0);
+        net.AddLiveStream("Lane", 1000);
+        EXPECT_EQ(1, net.HasLiveStream("Lane"));
+        EXPECT_TRUE(net.RtspServerRunning());
+        net.RemoveAllLiveStreams();
+        net.StopRtspServer();
+    }
+}
+
 TEST(RtspServerStart, RemovingAllEndsAThreadStillWaitingForItsPort)
 {
     int port = 0;
