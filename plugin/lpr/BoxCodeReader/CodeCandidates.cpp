@@ -105,22 +105,22 @@ bool MakeWorkImages(const cv::Mat& grey, int minHeight, int maxHeight, CodeWorkI
 
 CodeBoxes FindCodeComponents(const cv::Mat& cleanBinary, int minHeight, int maxHeight)
 {
+    // The box of each 8-connected component is the box of its outer contour; labelling costs
+    // one pass over the window, where tracing every hole of a noisy window took seconds.
     CodeBoxes comps;
-    std::vector<std::vector<cv::Point>> contours;
-    std::vector<cv::Vec4i> hierarchy;
-    cv::Mat work = cleanBinary.clone();
-    cv::findContours(work, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
-    for (size_t i = 0; i < contours.size(); ++i) {
-        if (hierarchy[i][3] >= 0) continue;   // a hole
-        const cv::Rect r = cv::boundingRect(contours[i]);
-        if (!InRange(r.height, minHeight, maxHeight)) continue;
-        const int aspect = 128 * r.width / r.height;
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(cleanBinary, labels, stats, centroids, 8, CV_32S);
+    for (int i = 1; i < n; ++i) {
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        if (!InRange(h, minHeight, maxHeight)) continue;
+        const int aspect = 128 * w / h;
         if (!InRange(aspect, kMinAspect, kMaxAspect)) continue;
+        if (comps.size() == kMaxCodeComponents) return CodeBoxes();
         CodeBox b;
-        b.x = r.x;
-        b.y = r.y;
-        b.w = r.width;
-        b.h = r.height;
+        b.x = stats.at<int>(i, cv::CC_STAT_LEFT);
+        b.y = stats.at<int>(i, cv::CC_STAT_TOP);
+        b.w = w;
+        b.h = h;
         b.aspect = aspect;
         comps.push_back(b);
     }

@@ -210,4 +210,24 @@ TEST(CodeCandidates, AWindowWithoutCodeGivesNothingAndBadInputIsRefused)
     EXPECT_FALSE(FindCodeCandidates(cv::Mat(10, 10, CV_8UC2, cv::Scalar(0)), 16, 32, found));
 }
 
+// A window of texture (a grid of character-sized blobs, or noise) gives no component past
+// the bound, and nothing to read.
+TEST(CodeCandidates, ComponentsAreBoundedPerWindow)
+{
+    for (int rows : {20, 40}) {
+        cv::Mat binary(rows * 30 + 20, 60 * 20 + 20, CV_8UC1, cv::Scalar(0));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 60; ++c) binary(cv::Rect(10 + c * 20, 10 + r * 30, 10, 20)).setTo(255);
+        const size_t drawn = static_cast<size_t>(rows) * 60;
+        const CodeBoxes comps = FindCodeComponents(binary, 16, 32);
+        EXPECT_EQ(drawn <= kMaxCodeComponents ? drawn : 0u, comps.size()) << drawn << " blobs";
+    }
+    cv::Mat noise(1080, 1920, CV_8UC1);
+    cv::RNG rng(5);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+    CodeCandidates found;
+    EXPECT_TRUE(FindCodeCandidates(noise, 16, 48, found));
+    EXPECT_TRUE(found.empty());
+}
+
 } // namespace
