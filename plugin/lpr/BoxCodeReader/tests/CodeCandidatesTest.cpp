@@ -68,6 +68,37 @@ TEST(CodeCandidates, ComponentsKeepCharacterHeightsAndAspects)
     EXPECT_EQ(12, comps[0].aspect);
 }
 
+TEST(CodeCandidates, ComponentsAreOpenCvsEightConnectedComponentsInTheSameOrder)
+{
+    // Noise of several densities (chains, diagonal touches, U shapes joined late, pixels on
+    // every border) against OpenCV's own labelling, box for box and in its order.
+    cv::RNG rng(7);
+    for (const int percent : {5, 30, 45, 55, 80}) {
+        SCOPED_TRACE(percent);
+        cv::Mat noise(37, 53, CV_8UC1);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 100);
+        const cv::Mat binary = noise < percent;
+        cv::Mat labels, stats, centroids;
+        const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
+        // Every component kept: heights 1..rows, any aspect the limits let through.
+        CodeBoxes want;
+        for (int i = 1; i < n; ++i) {
+            const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+            if (128 * w / h < 6 || 128 * w / h > 192) continue;
+            want.push_back(Box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h));
+        }
+        const CodeBoxes got = FindCodeComponents(binary, 1, binary.rows);
+        ASSERT_EQ(want.size(), got.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(want[i].x, got[i].x);
+            EXPECT_EQ(want[i].y, got[i].y);
+            EXPECT_EQ(want[i].w, got[i].w);
+            EXPECT_EQ(want[i].h, got[i].h);
+        }
+    }
+}
+
 TEST(CodeCandidates, VerticalClustersNeedNineToFourteenStackedCharacters)
 {
     for (int n : {8, 9, 14, 15}) {
