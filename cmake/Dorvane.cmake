@@ -6,13 +6,11 @@ option(DORV_BENCH "Build the benchmarks" ON)
 
 set(DORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# ccache, with paths taken relative to the source root: a clone in another folder (CI's)
-# reuses the objects of the developer's tree. The launcher is set here so that every build
-# folder (normal, sanitizers, fuzzers) gets the same settings without any shell setup.
+# ccache through cmake/ccache-launch.sh (its settings and why). The launcher is set here so that
+# every build folder (normal, sanitizers, fuzzers) gets the same settings without any shell setup.
 find_program(DORV_CCACHE ccache)
 if(DORV_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(_launch ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${DORV_CCACHE})
+  set(_launch sh ${CMAKE_SOURCE_DIR}/cmake/ccache-launch.sh ${CMAKE_SOURCE_DIR} --ccache ${DORV_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launch})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launch})
 endif()
