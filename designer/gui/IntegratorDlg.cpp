@@ -218,10 +218,14 @@ void IntegratorDlg::OnAddIntegrator(wxCommandEvent&)
 
 void IntegratorDlg::ModifyOwnDialog(Integrator& integrator)
 {
-    // The plug-in keeps its name and keeps running: only its state is taken over.
+    // The plug-in keeps its name. Its threads took their settings at start: the lanes are
+    // halted, so it is stopped and started again with the accepted text.
     if (integrator.plugin->ShowSettings(this, TheProject.GetProjectDescription())) {
         wxMutexLocker lock(IntegratorsMutex);
-        integrator.settings = integrator.plugin->GetSettings(0);
+        integrator.plugin->Stop(integrator.name, integrator.id);
+        integrator.settings = TaggedSettings(integrator.plugin->GetSettings(0), integrator.name);
+        integrator.plugin->SetSettings(integrator.settings);
+        integrator.plugin->Start(TheProject.MakeStartArgs(integrator.id));
     } else {
         std::fputs("Parameters not saved\n", stderr);
         std::fflush(stderr);

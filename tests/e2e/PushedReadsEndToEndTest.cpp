@@ -11,6 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "CameraRunControl.h"
+#include "DatabaseStartArgs.h"
 #include "FakeControl.h"
 #include "IntegratorPlugin.h"
 #include "MessageIds.h"
@@ -121,14 +122,8 @@ TEST_F(PushedReadsEndToEnd, APushedPlateBecomesATransitAtTheNextPackage)
     for (const std::string& v : values)
         answer << "<PARAMETER>\n<NAME>x<\\NAME>\n<VALUE>" << wxString::FromUTF8(v) << "<\\VALUE>\n<\\PARAMETER>\n";
     ASSERT_EQ(in.plugin->SetSettings(answer + "<\\RETURN>\n"), 1);
-    PluginStartArgs start;
+    PluginStartArgs start = DatabaseStartArgs("North site", 11);
     start.itemId = in.id;
-    start.placeName = "North site";
-    start.placeId = 11;
-    start.dbServer = wxString::FromUTF8(TestEnv("DORV_TEST_DB_SERVER"));
-    start.dbName = wxString::FromUTF8(TestEnv("DORV_TEST_DB_NAME"));
-    start.dbUser = wxString::FromUTF8(TestEnv("DORV_TEST_DB_USER"));
-    start.dbPassword = wxString::FromUTF8(TestEnv("DORV_TEST_DB_PASSWORD"));
     ASSERT_EQ(in.plugin->Start(start), 0);
     TheProject.integrators.Add(in);
 

@@ -312,7 +312,7 @@ TEST_F(IntegratorPaneTest, CancelledModifyResumesTellingOnlyTheCameraPaneAndNoKe
     ExpectLocksFree();
 }
 
-TEST_F(IntegratorPaneTest, OwnDialogKeepsItsStateAndNeverRenames)
+TEST_F(IntegratorPaneTest, OwnDialogRestartsWithTheAcceptedStateAndNeverRenames)
 {
     FakeScript::SetOwnDialog("integrator", true, 0);
     const int live = FakeJournal::LiveObjects();
@@ -335,20 +335,28 @@ TEST_F(IntegratorPaneTest, OwnDialogKeepsItsStateAndNeverRenames)
               SettingOps(instance));
     EXPECT_EQ((std::vector<std::string>{"6092", "6098"}), mainWindow.Journal());
 
-    // Modify: only the state is taken over, without the tag; no stop, no restart.
+    // Modify: the accepted state reaches the threads: stopped under its name, the tagged
+    // text applied, started again with the site, all inside the halt.
     Select(0);
     ClearJournals();
     Click(IntegratorDlg::ID_MODIFY);
-    EXPECT_EQ((std::vector<std::string>{"ShowSettings", "GetSettings"}), SettingOps(instance));
-    EXPECT_FALSE(n.settings.Contains("INTNAME"));
+    EXPECT_EQ((std::vector<std::string>{"ShowSettings", "Stop", "GetSettings", "SetSettings", "Start"}),
+              SettingOps(instance));
+    EXPECT_EQ((std::vector<std::string>{"Own1 1"}), ArgsOf("Stop"));
+    EXPECT_TRUE(n.settings.EndsWith("<INTNAME>Own1<\\INTNAME>"));
+    EXPECT_EQ((std::vector<std::string>{std::string(n.settings.utf8_str())}), ArgsOf("SetSettings"));
+    EXPECT_EQ((std::vector<std::string>{"1 Dock 7 127.0.0.1 transits gate pw main=frame"}), ArgsOf("Start"));
     EXPECT_EQ("Own1", n.name);
+    EXPECT_EQ(haltResume, halt.journal);
     EXPECT_EQ((std::vector<std::string>{"6098"}), mainWindow.Journal());
 
-    // Not confirmed: the state stays.
+    // Not confirmed: the state stays and the plug-in runs on.
     FakeScript::SetOwnDialog("integrator", true, 0);
     n.settings = "kept";
     Select(0);
+    ClearJournals();
     Click(IntegratorDlg::ID_MODIFY);
     EXPECT_EQ("kept", n.settings);
+    EXPECT_EQ((std::vector<std::string>{"ShowSettings"}), SettingOps(instance));
     ExpectLocksFree();
 }

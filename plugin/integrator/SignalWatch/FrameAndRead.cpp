@@ -4,6 +4,7 @@
 #include "Utf8Text.h"
 
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 #include "FrameStamp.h"
@@ -76,20 +77,29 @@ wxString MyIntegrator::ProcessResult(ResultArgs args)
     wxString decided = "NORES";
     if (args.confidence <= 0) return summary;
 
-    const std::uint32_t now = clock.Tick();
+    // A read is timed by its frame (the newest in the ring, the package's own), not by when
+    // it arrives: an earlier read's report may have held the lane thread for a while.
+    std::uint32_t now;
+    {
+        std::lock_guard<std::mutex> lock(ringLock);
+        now = ring.empty() ? clock.Tick() : ring.back().tick;
+    }
     tracker.AddRead(args.plate, cv::Rect(args.x, args.y, args.width, args.height), args.confidence, now);
     tracker.MergeTracks();
-    bool complete = tracker.DecideTransit(&decided, nullptr) != 0;
+    bool complete = tracker.DecideTransit(&decided, now) != 0;
     const SignalSettings& s = tracker.settings;
 
     if (complete) {
-        const std::uint32_t since = now - lastReportTick;
+        wxString key = decided;
+        key.Replace("*", "_");
+        const auto last = reportedPlates.find(key);
+        const std::int32_t since = last == reportedPlates.end() ? TickDiff(0, now) : TickDiff(last->second, now);
         printf("TRJFOUND %s LASTRES:%s DT:%d %d\n", ToUtf8(decided).c_str(),
-               ToUtf8(lastReportedPlate).c_str(), static_cast<int>(since), s.timeout);
-        decided.Replace("*", "_");
-        if (decided == lastReportedPlate) {
+               last == reportedPlates.end() ? "" : ToUtf8(last->first).c_str(), static_cast<int>(since), s.timeout);
+        decided = key;
+        if (last != reportedPlates.end()) {
             printf("DISCARD\n");
-            if (since < static_cast<std::uint32_t>(s.timeout)) complete = false;
+            if (since < s.timeout) complete = false;
         }
     }
 
@@ -108,8 +118,10 @@ wxString MyIntegrator::ProcessResult(ResultArgs args)
     // A decision without a frame to document it is not reported, and does not suppress the
     // plate's next report.
     if (haveFrame) {
-        lastReportedPlate = decided;
-        lastReportTick = now;
+        // Plates whose hold has run out suppress nothing any more.
+        for (auto it = reportedPlates.begin(); it != reportedPlates.end();)
+            it = TickDiff(it->second, now) >= s.timeout ? reportedPlates.erase(it) : std::next(it);
+        reportedPlates[decided] = now;
         const std::string file = ImageFileName(decided, chosen.captureTime);
         const wxString fileText = wxString::FromUTF8(file);
         summary = wxString::Format("%s::%s::%s::%s::%s", decided, instanceName, SummaryTime(chosen.captureTime),

@@ -133,7 +133,7 @@ void GrabThread::Read(LPRPlugin* lpr, const cv::Mat& crop)
         }
     }
     wxString plate;
-    if (tracker.DecideTransit(&plate, nullptr)) tracker.FindStopLineFrame();
+    if (tracker.DecideTransit(&plate, readTick)) tracker.FindStopLineFrame();
     if (fed) {
         fedBefore = true;
         lastFedTick = clock.Tick();

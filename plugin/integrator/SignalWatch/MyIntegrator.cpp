@@ -72,8 +72,7 @@ int MyIntegrator::ShowSettings(wxWindow* parent, wxString projectText)
 int MyIntegrator::Start(PluginStartArgs args)
 {
     Stop("", 0);
-    lastReportedPlate.clear();
-    lastReportTick = 0;
+    reportedPlates.clear();
     lastYellowLevel = lastRedLevel = 0;
     tracker.ClearPreview();
 

@@ -5,6 +5,7 @@
 // times, and followed by the picture sequence around it.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,8 +72,8 @@ private:
     std::string imageFolder;   // IMGFOLDER made absolute at Start
     std::unique_ptr<DBThread> store;
     std::unique_ptr<SalvaFramesThread> saver;
-    wxString lastReportedPlate;
-    std::uint32_t lastReportTick = 0;
+    // Each reported plate and the tick of its report, kept while it holds back a repeat.
+    std::map<wxString, std::uint32_t> reportedPlates;
     int lastYellowLevel = 0, lastRedLevel = 0;   // board thread only
 
     mutable std::mutex ringLock;

@@ -1,4 +1,6 @@
 #include "SalvaFramesThread.h"
+
+#include <algorithm>
 #include "Utf8Text.h"
 
 #include "BannerImage.h"
@@ -15,6 +17,8 @@ std::int32_t MsBetween(const wxDateTime& from, const wxDateTime& to)
     if (!from.IsValid() || !to.IsValid()) return 0;
     return static_cast<std::int32_t>((to - from).GetMilliseconds().GetValue());
 }
+
+int SequenceSide(int setting) { return std::min(std::max(setting, 0), SalvaFramesThread::kMaxSequenceSide); }
 
 }  // namespace
 
@@ -163,7 +167,7 @@ int SalvaFramesThread::Work(Kind kind, const ViolationRecord& request)
         frames = kind == kScene ? sceneFrames : ocrFrames;   // the pixels are shared, not copied
     }
     if (frames.empty()) return -1;
-    const int post = kind == kScene ? settings.postScene : settings.postOcr;
+    const int post = SequenceSide(kind == kScene ? settings.postScene : settings.postOcr);
     const int delay = kind == kScene ? settings.delayScene : settings.delayOcr;
     const wxDateTime& newest = frames.back().captureTime;
     if (!newest.IsValid() || !request.transitTime.IsValid()) return -1;
@@ -175,8 +179,8 @@ int SalvaFramesThread::Work(Kind kind, const ViolationRecord& request)
 void SalvaFramesThread::SaveSequence(Kind kind, const ViolationRecord& request, const std::deque<FrameEntry>& frames)
 {
     if (settings.imageFolder.empty()) return;
-    const int pre = kind == kScene ? settings.preScene : settings.preOcr;
-    const int post = kind == kScene ? settings.postScene : settings.postOcr;
+    const int pre = SequenceSide(kind == kScene ? settings.preScene : settings.preOcr);
+    const int post = SequenceSide(kind == kScene ? settings.postScene : settings.postOcr);
     const int delay = kind == kScene ? settings.delayScene : settings.delayOcr;
     std::vector<wxDateTime> times;
     times.reserve(frames.size());
@@ -189,6 +193,7 @@ void SalvaFramesThread::SaveSequence(Kind kind, const ViolationRecord& request, 
     const char* suffix = kind == kScene ? "SCENE" : "OCR";
 
     for (const SaveTarget& t : SelectSaveFrames(times, request.transitTime, pre, post, delay)) {
+        if (stopRequested.load()) break;   // a stop waits for one picture at most
         const FrameEntry& frame = frames[t.frame];
         if (!DirExists(folder)) MakeDirs(folder);
         const std::string name = ToUtf8(wxString::Format("%s-%s_%03d-%02d_%s.jpg", wxString::FromUTF8(plate),

@@ -36,6 +36,9 @@ class SalvaFramesThread {
 public:
     static constexpr size_t kMaxOcrFrames = 100;
     static constexpr size_t kMaxSceneFrames = 80;
+    // PRE and POST settings above this are taken as this: a sequence holds at most
+    // 2 * kMaxSequenceSide + 1 pictures, whatever the settings say.
+    static constexpr int kMaxSequenceSide = 50;
 
     // rows: where image rows go (the store), may be empty. writer: how a picture is written.
     SalvaFramesThread(const SavingSettings& settings, ImageRowSink rows, Clock& clock = Clock::System(),
@@ -45,8 +48,10 @@ public:
     SalvaFramesThread& operator=(const SalvaFramesThread&) = delete;
 
     void Run();
-    // Ends the loop and waits; requests not yet worked off are dropped.
+    // Ends the loop and waits; a sequence being saved ends after its current picture (those
+    // written stay, with their rows), requests not yet worked off are dropped.
     void Stop();
+    bool StopRequested() const { return stopRequested.load(); }
 
     int RequestSave(ViolationRecord record);
     int AddOcrFrame(FrameEntry entry);

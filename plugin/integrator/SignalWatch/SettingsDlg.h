@@ -27,6 +27,9 @@ class TransitTracker;
 class ViewFrame;
 struct SignalSettings;
 
+// Shown on the traffic-light settings of the grid.
+extern const char kPhaseGateNote[];
+
 // A project lane as the dialog samples it.
 using LaneEntry = DescribedLane;
 

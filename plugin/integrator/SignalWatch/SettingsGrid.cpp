@@ -80,6 +80,14 @@ const Item kItems[] = {
 #undef YESNO
 #undef CATEGORY
 
+}  // namespace
+
+const char kPhaseGateNote[] =
+    "A red-light lane needs a PhaseGate trigger: without one every crossing is stored as a violation, "
+    "on green too.";
+
+namespace {
+
 // The pin property that a board property governs.
 const char* PinOf(const wxString& boardProperty)
 {
@@ -154,9 +162,13 @@ void SettingsDlg::CreateGrid()
     yesNo.Add("NO", 0);
     direction.Add("INCOMING", 0);
     direction.Add("OUTGOING", 1);
+    grid->SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
     for (const Item& item : kItems) {
         if (item.category) {
-            grid->Append(new wxPropertyCategory(wxGetTranslation(item.category), item.categoryName));
+            wxPGProperty* category =
+                grid->Append(new wxPropertyCategory(wxGetTranslation(item.category), item.categoryName));
+            // Crossings are violations whatever the light shows unless a trigger gates the lane.
+            if (wxString(item.categoryName) == "TLSETS") category->SetHelpString(kPhaseGateNote);
             continue;
         }
         const wxString label = wxGetTranslation(item.label);

@@ -96,7 +96,7 @@ void ResetSettings(SignalSettings& s, StopLine& stop)
     s.imageFolder = "./img";
     s.useSubfolders = 1;
     s.recLen = 4;
-    s.consErr = 6;
+    s.consErr = 500;
     s.numMinRec = 2;
     s.minChar = 1;
     s.timeout = 300;

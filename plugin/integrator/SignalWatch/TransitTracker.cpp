@@ -199,7 +199,7 @@ void TransitTracker::AddRead(const wxString& plate, const cv::Rect& box, int con
     printf("Add plate %s %d %d %d %d CONF:%d\n", ToUtf8(plate).c_str(), box.x, box.y,
            box.width, box.height, confidence);
     std::lock_guard<std::mutex> lock(trackLock);
-    const std::uint32_t now = clock.Tick();
+    const std::uint32_t now = t;
     TrackRead read;
     read.plate = plate;
     read.confidence = confidence;
@@ -284,17 +284,16 @@ void TransitTracker::MergeTracks()
     }
 }
 
-int TransitTracker::DecideTransit(wxString* plate, wxDateTime*)
+int TransitTracker::DecideTransit(wxString* plate, std::uint32_t now)
 {
     // The stop line is copied before the track lock is taken.
     const StopLine line = GetStopLine();
     std::lock_guard<std::mutex> lock(trackLock);
     if (plate) *plate = "NORES";
     int result = 0;
-    const std::uint32_t now = clock.Tick();
-    const std::uint32_t holding = static_cast<std::uint32_t>(settings.consErr);
+    const std::int32_t holding = settings.consErr;
     tracks.erase(std::remove_if(tracks.begin(), tracks.end(),
-                                [&](const VehicleTrack& t) { return now - t.lastUpdate >= holding; }),
+                                [&](const VehicleTrack& t) { return TickDiff(t.lastUpdate, now) >= holding; }),
                  tracks.end());
     if (!line.defined) return 0;
 

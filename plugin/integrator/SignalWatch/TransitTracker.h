@@ -82,10 +82,13 @@ public:
 
     Clock& TickClock() { return clock; }
 
+    // tick: when the read's frame was taken; it times the track, not when the read arrives.
     void AddRead(const wxString& plate, const cv::Rect& box, int confidence, std::uint32_t tick);
     void MergeTracks();
     // 1 when a track was decided in this call. plate: "NORES" unless a vote winner set it.
-    int DecideTransit(wxString* plate, wxDateTime* time);
+    // now: the tick of the frame being read; tracks without a read for CONSERR ms before it
+    // are dropped first.
+    int DecideTransit(wxString* plate, std::uint32_t now);
     // Frame number of the read nearest the stop line's midpoint, or -1 without reads.
     int FindStopLineFrame() const;
     void ClearTracks();

@@ -15,11 +15,7 @@ const cv::Scalar kWhite(255, 255, 255);
 
 void DrawLineInBox(cv::Mat& canvas, const wxString& text, int left, int top, int bottom, int right)
 {
-    // Drawn into the box itself, so that no edge of a glyph strays outside it.
-    const cv::Rect box = cv::Rect(left, top, right - left, bottom - top) & cv::Rect(0, 0, canvas.cols, canvas.rows);
-    if (box.empty()) return;
-    cv::Mat area = canvas(box);
-    DrawFittedText(area, ToUtf8(text), kWhite, 0, 0, box.height, box.width);
+    DrawFittedText(canvas, ToUtf8(text), kWhite, left, top, bottom, right);
 }
 
 wxString FirstBannerLine(const wxString& plate, const wxDateTime& captureTime, const BannerPlace& place)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 #include <opencv2/freetype.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -9,7 +10,6 @@
 namespace {
 
 const char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int kMeasureHeight = 14;
 
 // One font per thread: FreeType faces are not shared between threads.
 cv::freetype::FreeType2* Font()
@@ -29,13 +29,33 @@ cv::freetype::FreeType2* Font()
     return font.get();
 }
 
-cv::Size Measure(cv::freetype::FreeType2* font, const std::string& text, int height)
+// Draws the line with org as FreeType's (or the built-in font's) own origin.
+void Render(cv::freetype::FreeType2* font, cv::Mat& canvas, const std::string& text, cv::Point org, int height,
+            const cv::Scalar& colour)
+{
+    if (font) {
+        font->putText(canvas, text, org, height, colour, -1, cv::LINE_AA, false);
+        return;
+    }
+    cv::putText(canvas, text, org, cv::FONT_HERSHEY_SIMPLEX, height / 22.0, colour, 1, cv::LINE_AA);
+}
+
+// The box of the pixels the line really inks at this height, relative to its origin: glyphs
+// start below FreeType's origin and descenders reach below any measured height.
+cv::Rect Ink(cv::freetype::FreeType2* font, const std::string& text, int height)
 {
     int baseline = 0;
-    if (font) return font->getTextSize(text, height, -1, &baseline);
-    const double scale = height / 22.0;
-    cv::Size s = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 1, &baseline);
-    return cv::Size(s.width, s.height + baseline);
+    const cv::Size m = font ? font->getTextSize(text, height, -1, &baseline)
+                            : cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, height / 22.0, 1, &baseline);
+    const int margin = 2 * height + 4;
+    // FreeType draws only into three channels.
+    cv::Mat drawn(m.height + baseline + 2 * margin, m.width + 2 * margin, CV_8UC3, cv::Scalar(0, 0, 0)), mask;
+    Render(font, drawn, text, cv::Point(margin, margin), height, cv::Scalar(255, 255, 255));
+    cv::extractChannel(drawn, mask, 0);
+    std::vector<cv::Point> lit;
+    cv::findNonZero(mask, lit);
+    if (lit.empty()) return cv::Rect();
+    return cv::boundingRect(lit) - cv::Point(margin, margin);
 }
 
 } // namespace
@@ -43,28 +63,26 @@ cv::Size Measure(cv::freetype::FreeType2* font, const std::string& text, int hei
 void DrawFittedText(cv::Mat& canvas, const std::string& text, const cv::Scalar& colour, int left, int top, int bottom,
                     int right)
 {
-    const int availW = right - left;
-    const int availH = bottom - top;
-    if (availW <= 0 || availH <= 0 || text.empty()) return;
+    const cv::Rect box = cv::Rect(left, top, right - left, bottom - top) & cv::Rect(0, 0, canvas.cols, canvas.rows);
+    if (box.empty() || text.empty()) return;
     cv::freetype::FreeType2* font = Font();
-    const cv::Size m = Measure(font, text, kMeasureHeight);
-    const double tw = m.width > 0 ? m.width : availW;
-    const double th = m.height > 0 ? m.height : availH;
-    const int byWidth = static_cast<int>(availW * 12.6 / tw);
-    const int byHeight = static_cast<int>(availH * 12.6 / th);
-    const int height = std::min(byWidth, byHeight);
-    if (height < 1) return;
-    const cv::Size m2 = Measure(font, text, height);
-    const int y = top + (availH - m2.height) / 2;
-    if (font) {
-        font->putText(canvas, text, cv::Point(left, y), height, colour, -1, cv::LINE_AA, false);
-    } else {
-        int baseline = 0;
-        const double scale = height / 22.0;
-        const cv::Size s = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 1, &baseline);
-        cv::putText(canvas, text, cv::Point(left, y + s.height), cv::FONT_HERSHEY_SIMPLEX, scale, colour, 1,
-                    cv::LINE_AA);
+    // Sized by the ink at a large height, then checked at the chosen one (hinting and
+    // anti-aliasing do not scale exactly). The box's last row stays clear.
+    constexpr int kProbe = 100;
+    const cv::Rect probe = Ink(font, text, kProbe);
+    if (probe.empty()) return;
+    const int fitW = box.width, fitH = box.height - 1;
+    int height = static_cast<int>(std::min(0.9 * kProbe * fitW / probe.width, 0.9 * kProbe * fitH / probe.height));
+    cv::Rect ink;
+    for (; height >= 1; --height) {
+        ink = Ink(font, text, height);
+        if (!ink.empty() && ink.width <= fitW && ink.height <= fitH) break;
     }
+    if (height < 1) return;
+    // Drawn into the box itself, ink left-aligned and centred vertically.
+    cv::Mat area = canvas(box);
+    const cv::Point org(-ink.x, (fitH - ink.height) / 2 - ink.y);
+    Render(font, area, text, org, height, colour);
 }
 
 cv::Mat ComposeBannerImage(const cv::Mat& rgb, const std::string& text)

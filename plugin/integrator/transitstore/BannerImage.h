@@ -8,8 +8,9 @@
 // from x = W / 100, y = H / 100 to y = H / 10 - H / 100.
 cv::Mat ComposeBannerImage(const cv::Mat& rgb, const std::string& textUtf8);
 
-// One line fitted into the rectangle: sized to 90 % of what fits its width or its height,
-// whichever is smaller, left-aligned and centred vertically.
+// One line fitted into the rectangle (clipped to the canvas) by the pixels it really inks:
+// sized to 90 % of what fits its width or its height less the last row, whichever is
+// smaller, left-aligned and centred vertically; nothing is drawn outside the rectangle.
 void DrawFittedText(cv::Mat& canvas, const std::string& textUtf8, const cv::Scalar& colour, int left, int top,
                     int bottom, int right);
 

@@ -103,24 +103,108 @@ bool MakeWorkImages(const cv::Mat& grey, int minHeight, int maxHeight, CodeWorkI
     return !images.binary.empty();
 }
 
+namespace {
+
+struct ComponentBox {
+    int left, top, right, bottom;
+    long first;   // the first 2x2 block it touches, in raster order of blocks
+};
+
+int Root(std::vector<int>& parent, int l)
+{
+    while (parent[static_cast<size_t>(l)] != l) {
+        parent[static_cast<size_t>(l)] = parent[static_cast<size_t>(parent[static_cast<size_t>(l)])];
+        l = parent[static_cast<size_t>(l)];
+    }
+    return l;
+}
+
+// The larger root joins the smaller, so a set's root is its first label in raster order.
+int Join(std::vector<int>& parent, int a, int b)
+{
+    a = Root(parent, a);
+    b = Root(parent, b);
+    if (a == b) return a;
+    if (b < a) std::swap(a, b);
+    parent[static_cast<size_t>(b)] = a;
+    return a;
+}
+
+// The boxes of the 8-connected components of the non-zero pixels, in the order OpenCV's block
+// labelling gives them (by the first 2x2 block each touches), which the sorts after rely on for
+// ties. Labelled here on the calling thread: OpenCV's labelling runs on its own thread pool,
+// which the readers' threads must not share.
+std::vector<ComponentBox> ComponentBoxes(const cv::Mat& binary)
+{
+    std::vector<int> parent(1, 0);   // label 0 is the background
+    std::vector<ComponentBox> boxes(1, ComponentBox{0, 0, -1, -1, 0});
+    const long blocksPerRow = (binary.cols + 1) / 2;
+    std::vector<int> prev(static_cast<size_t>(binary.cols) + 2, 0), cur(prev.size(), 0);
+    for (int y = 0; y < binary.rows; ++y) {
+        const unsigned char* row = binary.ptr<unsigned char>(y);
+        std::fill(cur.begin(), cur.end(), 0);
+        for (int x = 0; x < binary.cols; ++x) {
+            if (!row[x]) continue;
+            // cur/prev are shifted by one so the neighbours left of x = 0 and right of the last
+            // column read as background.
+            const size_t i = static_cast<size_t>(x) + 1;
+            int l = 0;
+            for (const int n : {cur[i - 1], prev[i - 1], prev[i], prev[i + 1]})
+                if (n) l = l ? Join(parent, l, n) : Root(parent, n);
+            if (!l) {
+                l = static_cast<int>(parent.size());
+                parent.push_back(l);
+                boxes.push_back(ComponentBox{x, y, x, y, (y / 2) * blocksPerRow + x / 2});
+            }
+            cur[i] = l;
+            ComponentBox& b = boxes[static_cast<size_t>(l)];
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+            b.first = std::min(b.first, (y / 2) * blocksPerRow + x / 2);
+        }
+        std::swap(prev, cur);
+    }
+    std::vector<ComponentBox> out;
+    std::vector<int> index(parent.size(), -1);
+    for (size_t l = 1; l < parent.size(); ++l) {
+        const int r = Root(parent, static_cast<int>(l));
+        const ComponentBox& b = boxes[l];
+        if (index[static_cast<size_t>(r)] < 0) {
+            index[static_cast<size_t>(r)] = static_cast<int>(out.size());
+            out.push_back(b);
+            continue;
+        }
+        ComponentBox& o = out[static_cast<size_t>(index[static_cast<size_t>(r)])];
+        o.left = std::min(o.left, b.left);
+        o.right = std::max(o.right, b.right);
+        o.top = std::min(o.top, b.top);
+        o.bottom = std::max(o.bottom, b.bottom);
+        o.first = std::min(o.first, b.first);
+    }
+    std::sort(out.begin(), out.end(), [](const ComponentBox& a, const ComponentBox& b) { return a.first < b.first; });
+    return out;
+}
+
+}  // namespace
+
 CodeBoxes FindCodeComponents(const cv::Mat& cleanBinary, int minHeight, int maxHeight)
 {
+    // The box of each 8-connected component is the box of its outer contour; labelling costs
+    // one pass over the window, where tracing every hole of a noisy window took seconds.
     CodeBoxes comps;
-    std::vector<std::vector<cv::Point>> contours;
-    std::vector<cv::Vec4i> hierarchy;
-    cv::Mat work = cleanBinary.clone();
-    cv::findContours(work, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
-    for (size_t i = 0; i < contours.size(); ++i) {
-        if (hierarchy[i][3] >= 0) continue;   // a hole
-        const cv::Rect r = cv::boundingRect(contours[i]);
-        if (!InRange(r.height, minHeight, maxHeight)) continue;
-        const int aspect = 128 * r.width / r.height;
+    for (const ComponentBox& c : ComponentBoxes(cleanBinary)) {
+        const int w = c.right - c.left + 1, h = c.bottom - c.top + 1;
+        if (!InRange(h, minHeight, maxHeight)) continue;
+        const int aspect = 128 * w / h;
         if (!InRange(aspect, kMinAspect, kMaxAspect)) continue;
+        if (comps.size() == kMaxCodeComponents) return CodeBoxes();
         CodeBox b;
-        b.x = r.x;
-        b.y = r.y;
-        b.w = r.width;
-        b.h = r.height;
+        b.x = c.left;
+        b.y = c.top;
+        b.w = w;
+        b.h = h;
         b.aspect = aspect;
         comps.push_back(b);
     }

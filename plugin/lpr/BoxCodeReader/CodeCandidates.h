@@ -23,8 +23,12 @@ void EnhanceStrokes(cv::Mat& grey, const cv::Mat& detail);
 // Steps from the grey window to the binary image. False when an image cannot be made.
 bool MakeWorkImages(const cv::Mat& grey, int minHeight, int maxHeight, CodeWorkImages& images);
 
-// Boxes of the top-level outer contours with minHeight <= h <= maxHeight and an aspect code
-// 128 * w / h from 6 to 192.
+// More character-sized components than this make a window texture, not text: it gives none,
+// so that the grouping steps after it stay bounded.
+constexpr size_t kMaxCodeComponents = 1500;
+
+// Boxes of the components (their outer contours) with minHeight <= h <= maxHeight and an
+// aspect code 128 * w / h from 6 to 192; none when there are more than kMaxCodeComponents.
 CodeBoxes FindCodeComponents(const cv::Mat& cleanBinary, int minHeight, int maxHeight);
 
 // Vertical clusters of components sorted by y (top first).

@@ -48,6 +48,51 @@ int Iso6346CheckDigit(const std::string& text)
     return r == 10 ? 0 : r;
 }
 
+namespace {
+
+// The run's text with position j (-1: none) at its second alternative.
+CodeReading RunReading(const std::vector<ArrayCar>& run, int j, int start)
+{
+    CodeReading r;
+    r.text.assign(kCodeLength, ' ');
+    r.start = start;
+    for (int k = 0; k < kCodeLength; ++k) {
+        const CharAlternative& a = run[static_cast<size_t>(k)][k == j ? 1 : 0];
+        r.text[static_cast<size_t>(k)] = a.code < 128 ? static_cast<char>(a.code) : '-';
+        r.confidence += a.confidence;
+    }
+    return r;
+}
+
+bool CheckDigitFits(const std::string& text)
+{
+    const int check = Iso6346CheckDigit(text);
+    return check >= 0 && text[10] == '0' + check;
+}
+
+// The code of one run: the best alternatives as read, or else the single substitution of a
+// close second alternative before the check digit that makes the check digit fit; nothing
+// when two such substitutions would, as either may be the misread.
+bool ReadRun(const std::vector<ArrayCar>& run, int start, CodeReading& out)
+{
+    for (const ArrayCar& a : run)
+        if (a.empty()) return false;
+    out = RunReading(run, -1, start);
+    if (CheckDigitFits(out.text)) return true;
+    int fits = 0;
+    for (int j = 0; j < kCodeLength - 1; ++j) {
+        const ArrayCar& a = run[static_cast<size_t>(j)];
+        if (a.size() < 2 || a[1].confidence < a[0].confidence - kCloseAlternative) continue;
+        const CodeReading r = RunReading(run, j, start);
+        if (!CheckDigitFits(r.text)) continue;
+        if (++fits > 1) return false;
+        out = r;
+    }
+    return fits == 1;
+}
+
+} // namespace
+
 CodeReading FindContainerCode(const std::vector<ArrayCar>& positions, std::vector<CodeReading>* readings)
 {
     CodeReading best;
@@ -59,30 +104,12 @@ CodeReading FindContainerCode(const std::vector<ArrayCar>& positions, std::vecto
         std::vector<ArrayCar> run;
         run.reserve(kCodeLength);
         for (int j = 0; j < kCodeLength; ++j) run.push_back(Allowed(positions[static_cast<size_t>(s + j)], j));
-        for (int mask = 0; mask < (1 << kCodeLength); ++mask) {
-            std::string text(kCodeLength, ' ');
-            int confidence = 0;
-            bool exists = true;
-            for (int j = 0; j < kCodeLength && exists; ++j) {
-                const size_t pick = (mask >> j) & 1;
-                const ArrayCar& alternatives = run[static_cast<size_t>(j)];
-                if (pick >= alternatives.size()) {
-                    exists = false;
-                    break;
-                }
-                const std::uint16_t code = alternatives[pick].code;
-                text[static_cast<size_t>(j)] = code < 128 ? static_cast<char>(code) : '-';
-                confidence += alternatives[pick].confidence;
-            }
-            if (!exists) continue;
-            const int check = Iso6346CheckDigit(text);
-            if (check < 0 || text[10] != '0' + check) continue;
-            CodeReading reading{text, confidence, s};
-            if (readings) readings->push_back(reading);
-            if (!found || confidence > best.confidence) {
-                best = reading;
-                found = true;
-            }
+        CodeReading reading;
+        if (!ReadRun(run, s, reading)) continue;
+        if (readings) readings->push_back(reading);
+        if (!found || reading.confidence > best.confidence) {
+            best = reading;
+            found = true;
         }
     }
     return best;

@@ -17,10 +17,15 @@ struct CodeReading {
     int start = 0;         // first position used
 };
 
+// How far below a position's best alternative its second may lie and still replace it.
+constexpr int kCloseAlternative = 10;
+
 // positions: the alternatives of each read character, best first, as capitals, digits or
 // "-". Every run of eleven positions is tried: in each, the first four keep only letters and
-// the rest only digits ("-" stays in both), each then keeps its two best, and every choice of
-// best or second per position whose last character is the check digit of the first ten is a
-// valid reading (appended to readings when given). Returns the reading with the largest sum,
+// the rest only digits ("-" stays in both), each then keeps its two best. A run's reading is
+// its best alternatives when the last is the check digit of the first ten; else the one
+// choice of a second alternative, at most kCloseAlternative below its best and never for the
+// check digit itself, that makes it fit; none when no such choice or more than one fits. The
+// readings are appended to readings when given. Returns the reading with the largest sum,
 // the earlier found on a tie; without any, confidence 0 and text "-".
 CodeReading FindContainerCode(const std::vector<ArrayCar>& positions, std::vector<CodeReading>* readings = nullptr);

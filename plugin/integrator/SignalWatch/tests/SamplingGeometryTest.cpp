@@ -235,7 +235,7 @@ TEST(PreviewDrawing, TheCrossingSnapshotShowsForOneSecond)
         tracker.AddRead("AB123CD", cv::Rect(180, cy - 10, 40, 20), 90, clock.Tick());
         tracker.MergeTracks();
         wxString plate;
-        return tracker.DecideTransit(&plate, nullptr);
+        return tracker.DecideTransit(&plate, clock.Tick());
     };
     EXPECT_EQ(read(260), 0);
     EXPECT_EQ(read(150), 1);   // up across the line

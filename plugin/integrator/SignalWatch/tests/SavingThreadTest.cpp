@@ -3,6 +3,7 @@
 
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -10,6 +11,7 @@
 #include "DBThread.h"
 #include "FrameSelection.h"
 #include "SalvaFramesThread.h"
+#include "PeerProcess.h"
 #include "StoreTestSupport.h"
 #include "platform/Paths.h"
 
@@ -219,7 +221,74 @@ TEST(SavingThread, AHeldWriterBlocksNoCaller)
     EXPECT_EQ(store.QueuedImages(), 1u);
     release.set_value();
     saver.Stop();
-    EXPECT_GE(writes.load(), 3);
+    // The stop may come before the sequence's next picture: the one in hand is finished.
+    EXPECT_GE(writes.load(), 1);
+}
+
+// PRE and POST far beyond what a ring holds are bounded; a stop during a sequence ends it
+// after the picture in hand, and what was written keeps its rows.
+TEST(SavingThread, ASequenceIsBoundedAndAStopCutsItShortKeepingWhatWasWritten)
+{
+    StoreFolder dir;
+    ManualClock clock;
+    SavingSettings s;
+    s.imageFolder = dir.path() + "/img";
+    s.preOcr = 20000;
+    s.postOcr = 20000;
+    s.delayOcr = 100;
+    std::mutex lock;
+    std::vector<std::string> written, rowPaths;
+    std::promise<void> third;
+    std::shared_future<void> held;
+    auto make = [&] {
+        return std::make_unique<SalvaFramesThread>(
+            s,
+            [&](const TransitImageRow& r) {
+                std::lock_guard<std::mutex> l(lock);
+                rowPaths.push_back(r.imagePath.ToStdString());
+            },
+            clock,
+            [&](const std::string& path, const cv::Mat&) {
+                std::shared_future<void> wait;
+                {
+                    std::lock_guard<std::mutex> l(lock);
+                    written.push_back(path);
+                    if (written.size() == 3 && held.valid()) {
+                        third.set_value();
+                        wait = held;
+                    }
+                }
+                if (wait.valid()) wait.wait();
+                return true;
+            });
+    };
+    const long long last = SalvaFramesThread::kMaxSequenceSide * 100LL + 100;
+
+    std::unique_ptr<SalvaFramesThread> saver = make();
+    for (long long ms = -300; ms <= 300; ms += 100) saver->AddOcrFrame(FrameAt(ms));
+    saver->AddOcrFrame(FrameAt(last));
+    saver->RequestSave(Violation());
+    saver->RunPass();
+    EXPECT_EQ(saver->PendingRequests(), 0u);
+    EXPECT_EQ(written.size(), 2u * SalvaFramesThread::kMaxSequenceSide + 1);
+    EXPECT_EQ(rowPaths, written);
+
+    written.clear();
+    rowPaths.clear();
+    std::promise<void> release;
+    held = release.get_future().share();
+    saver = make();
+    for (long long ms = -300; ms <= 300; ms += 100) saver->AddOcrFrame(FrameAt(ms));
+    saver->AddOcrFrame(FrameAt(last));
+    saver->Run();
+    saver->RequestSave(Violation());
+    ASSERT_EQ(third.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    std::thread stopper([&] { saver->Stop(); });
+    EXPECT_TRUE(camtest::WaitFor([&] { return saver->StopRequested(); }));
+    release.set_value();
+    stopper.join();
+    EXPECT_EQ(written.size(), 3u);
+    EXPECT_EQ(rowPaths, written);
 }
 
 }  // namespace

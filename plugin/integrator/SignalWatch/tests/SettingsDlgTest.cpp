@@ -152,6 +152,9 @@ TEST_F(SignalWatchDialog, ReadsTheProjectAndSaveAndExitUntouchedKeepsEverySettin
             EXPECT_EQ(readers->GetString(0), "Fake LPR");
             // What the grid shows.
             wxPropertyGrid* grid = dlg->Grid();
+            // The light settings say that a red-light lane needs a PhaseGate trigger.
+            wxPGProperty* light = grid->GetPropertyByName("TLSETS");
+            EXPECT_TRUE(light && light->GetHelpString().Contains("PhaseGate trigger"));
             EXPECT_EQ(grid->GetPropertyValueAsString("NFRAMEOCRBEF"), "1");
             EXPECT_EQ(grid->GetPropertyValueAsString("NFRAMESCENEPOST"), "4");
             EXPECT_EQ(grid->GetPropertyValueAsString("REDBOARD"), "Gate");

@@ -161,6 +161,15 @@ TEST_F(Slots, AnEmptyReadChangesNothing)
     EXPECT_TRUE(sw->Tracker().Tracks().empty());
 }
 
+TEST_F(Slots, EveryReportedPlateIsHeldBackForTheTimeoutNotOnlyTheLast)
+{
+    Begin({{"TIMEOUT", "10000"}, {"CONSERR", "300"}});
+    ASSERT_EQ(Cross("AA111", 100).size(), 1u);
+    ASSERT_EQ(Cross("BB222", 300).size(), 1u);
+    EXPECT_TRUE(Cross("AA111", 200).empty()) << "AA111 again, after another plate";
+    EXPECT_EQ(Cross("CC333", 100).size(), 1u);
+}
+
 TEST_F(Slots, APlateThatLooksLikeAPathStaysInItsFolder)
 {
     Begin({{"USESUBF", "0"}});
@@ -258,3 +267,101 @@ TEST_F(Slots, ATransitIsQueuedForTheStoreWithThePhaseTimes)
 }
 
 }  // namespace
+
+namespace {
+
+// Cars as a lane sees them on the reset settings: one plate read per car and frame, frames
+// 100 ms apart, each report holding the lane thread 80 ms for its banner and picture.
+struct Car {
+    const char* plate;
+    int x;
+    int firstFrame;
+    int dy = -19;        // pixels a frame; up is towards the enforced side
+    int stopAt = -1;     // the y where it stops short, if it does
+    int y0 = 290;
+    int missEvery = 0;   // the reader misses every n-th frame of it
+};
+
+class Traffic : public ::testing::Test {
+protected:
+    // The transits reported (plates, in order), with their pictures and journal rows checked.
+    std::vector<std::string> Run(const std::vector<Car>& cars)
+    {
+        MyIntegrator sw(clock, dir.path(), threadClock);
+        sw.SetSettings("<RESET><\\RESET>");
+        wxString t = sw.GetSettings(0);
+        for (const auto& kv : std::vector<std::pair<const char*, int>>{
+                 {"STOPDEFINED", 1}, {"X0STOP", 0}, {"Y0STOP", 150}, {"X1STOP", 400}, {"Y1STOP", 150},
+                 {"STOPDIR", 0}, {"USESUBF", 0}})
+            t = WithKey(t, kv.first, kv.second);
+        t = WithKey(t, "IMGFOLDER", wxString::FromUTF8(dir.path() + "/img"));
+        sw.SetSettings(t + "<INTNAME>Nord<\\INTNAME>");
+        PluginStartArgs a;
+        a.placeName = "Incrocio";
+        a.placeId = 7;
+        sw.Start(a);
+        std::vector<std::string> plates;
+        wxDateTime frameTime = kT0;
+        for (int f = 0; f < 40; ++f) {
+            clock.Advance(100);
+            frameTime += wxTimeSpan::Milliseconds(100);
+            sw.ProcessFrame(picture.Args(frameTime));
+            for (const Car& car : cars) {
+                if (f < car.firstFrame) continue;
+                int y = car.y0 + car.dy * (f - car.firstFrame);
+                if (car.stopAt >= 0 && y < car.stopAt) y = car.stopAt;
+                if (y < 10 || y > 290) continue;
+                if (car.missEvery && (f - car.firstFrame) % car.missEvery == car.missEvery - 1) continue;
+                const wxString s = sw.ProcessResult(ReadAt(car.plate, car.x, y));
+                if (s.empty()) continue;
+                clock.Advance(80);
+                // plate::lane::time::file::-
+                std::vector<std::string> fields;
+                std::string rest = s.ToStdString();
+                for (size_t at; (at = rest.find("::")) != std::string::npos; rest.erase(0, at + 2))
+                    fields.push_back(rest.substr(0, at));
+                EXPECT_EQ(fields.size(), 4u) << s;
+                fields.resize(4);
+                plates.push_back(fields[0]);
+                EXPECT_TRUE(FileExists(fields[3])) << s;
+            }
+        }
+        sw.Stop("", 0);   // queued transits are journalled
+        std::vector<std::string> journalled;
+        for (const LocalRow& r : LocalRows(dir.file())) journalled.push_back(r.plate);
+        EXPECT_EQ(journalled, plates);
+        std::remove(dir.file().c_str());
+        return plates;
+    }
+
+    StoreFolder dir;
+    ManualClock clock{100000};
+    ManualClock threadClock;
+    Picture picture{400, 300};
+};
+
+using Plates = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Traffic, EveryCarCrossingTowardsTheEnforcedSideIsRecordedOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<Car> cars;
+        Plates reported;
+    } cases[] = {
+        {"side by side", {{"AA111", 100, 0}, {"BB222", 300, 0}}, {"AA111", "BB222"}},
+        {"following 190 px behind", {{"AA111", 200, 0}, {"BB222", 203, 10, -19, -1, 287}}, {"AA111", "BB222"}},
+        {"three in a row 0.7 s apart",
+         {{"AA111", 200, 0}, {"BB222", 203, 7, -19, -1, 287}, {"CC333", 197, 14, -19, -1, 284}},
+         {"AA111", "BB222", "CC333"}},
+        {"stopping short of the line", {{"DD444", 200, 0, -19, 170}}, {}},
+        {"the wrong way", {{"EE555", 200, 0, 19, -1, 10}}, {}},
+        {"side by side, one read in two frames of three",
+         {{"AA111", 100, 0}, {"BB222", 300, 0, -19, -1, 290, 3}},
+         {"AA111", "BB222"}},
+        {"one stops short, the other lane crosses", {{"DD444", 100, 0, -19, 170}, {"BB222", 300, 3}}, {"BB222"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run(c.cars), c.reported) << c.what;
+}

@@ -4,10 +4,15 @@
 
 #include <unistd.h>
 
+#include "DatabaseStartArgs.h"
 #include "DBThread.h"
+#include "MyIntegrator.h"
+#include "PeerProcess.h"
+#include "SignalTestSupport.h"
 #include "SqlWriter.h"
 #include "StoreTestSupport.h"
 #include "TestDatabase.h"
+#include "platform/Paths.h"
 
 using namespace signalwatch;
 
@@ -293,6 +298,53 @@ TEST_F(SignalStore, AFailedInsertClearsTheConnection)
     EXPECT_EQ(rows[1].syncro, 1) << "the next transit has a connection of its own";
     EXPECT_EQ(store.QueuedImages(), 2u) << "the failed row stays first, the next waits behind it";
     EXPECT_EQ(Count("SELECT count(*) FROM Images WHERE Plate = ?", plate), 0);
+}
+
+// Settings changed in the own dialog reach the threads the way the host applies them (stop,
+// the accepted text with the instance name, start): the next transit's picture lies in the
+// new folder and its row carries the new town.
+TEST_F(SignalStore, SettingsAppliedByARestartReachTheNextTransitsFilesAndRows)
+{
+    const std::string plate = Plate("SE");
+    ManualClock ticks(100000);
+    MyIntegrator sw(ticks, dir.path());
+    sw.SetSettings("<RESET><\\RESET>");
+    wxString t = sw.GetSettings(0);
+    for (const auto& kv : std::vector<std::pair<const char*, wxString>>{
+             {"STOPDEFINED", "1"}, {"X0STOP", "0"}, {"Y0STOP", "200"}, {"X1STOP", "400"}, {"Y1STOP", "200"},
+             {"STOPDIR", "0"}, {"CONSERR", "2000"}, {"USESUBF", "0"}, {"TOWN", "Alfa"},
+             {"IMGFOLDER", wxString::FromUTF8(dir.path() + "/old")}})
+        t = WithKey(t, kv.first, kv.second);
+    sw.SetSettings(t + "<INTNAME>Nord<\\INTNAME>");
+    const PluginStartArgs args = DatabaseStartArgs("Incrocio", 7);
+    sw.Start(args);
+
+    // What the dialog changes, then what the host does with its accepted text.
+    sw.Tracker().settings.town = "Beta";
+    sw.Tracker().settings.imageFolder = wxString::FromUTF8(dir.path() + "/new");
+    sw.Stop("Nord", 1);
+    sw.SetSettings(sw.GetSettings(0) + "<INTNAME>Nord<\\INTNAME>");
+    sw.Start(args);
+
+    Picture picture(400, 300);
+    wxDateTime frameTime(5, wxDateTime::Mar, 2024, 14, 7, 8, 642);
+    std::vector<wxString> summaries;
+    for (int y : {270, 250, 230, 210, 190}) {
+        ticks.Advance(100);
+        frameTime += wxTimeSpan::Milliseconds(100);
+        sw.ProcessFrame(picture.Args(frameTime));
+        const wxString s = sw.ProcessResult(ReadAt(plate.c_str(), 200, y));
+        if (!s.empty()) summaries.push_back(s);
+    }
+    ASSERT_EQ(summaries.size(), 1u);
+    const std::string file = dir.path() + "/new/" + plate + "-05_03_2024_14_07_09_142.jpg";
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(DirExists(dir.path() + "/old"));
+    EXPECT_TRUE(camtest::WaitFor([&] {
+        return Count("SELECT count(*) FROM Transits WHERE PlateOCR = ? AND Town = 'Beta'", plate) == 1;
+    })) << "rows: " << Count("SELECT count(*) FROM Transits WHERE PlateOCR = ?", plate);
+    EXPECT_EQ(Count("SELECT count(*) FROM Transits WHERE PlateOCR = ? AND ImageFile = '" + file + "'", plate), 1);
+    sw.Stop("Nord", 1);
 }
 
 // Stop with transits queued: each is journalled locally unsynchronised, none goes to SQL.

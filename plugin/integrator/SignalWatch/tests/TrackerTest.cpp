@@ -40,7 +40,7 @@ protected:
         ++tracker.frameCounter;
         tracker.AddRead(plate, cv::Rect(cx - w / 2, cy - h / 2, w, h), conf, clock.Tick());
         tracker.MergeTracks();
-        return tracker.DecideTransit(&plate_, nullptr);
+        return tracker.DecideTransit(&plate_, clock.Tick());
     }
     size_t Count() const { return tracker.Tracks().size(); }
 
@@ -173,10 +173,10 @@ TEST_F(Tracker, ADecidedTrackIsNotDecidedAgainAndExpires)
     EXPECT_EQ(plate_, "NORES");
     EXPECT_GT(Count(), 0u);
     clock.Advance(999);
-    tracker.DecideTransit(&plate_, nullptr);
+    tracker.DecideTransit(&plate_, clock.Tick());
     EXPECT_GT(Count(), 0u);
     clock.Advance(1);
-    tracker.DecideTransit(&plate_, nullptr);
+    tracker.DecideTransit(&plate_, clock.Tick());
     EXPECT_EQ(Count(), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <wx/event.h>
 
+#include "DatabaseStartArgs.h"
 #include "MessageIds.h"
 #include "MyIntegrator.h"
 #include "PeerProcess.h"
@@ -315,13 +316,7 @@ protected:
 
 TEST_F(VegaFeedDb, AReadReachesSqlServerWithItsSceneImagesAndThePasswordIsNeverPrinted)
 {
-    PluginStartArgs args;
-    args.placeName = "North";
-    args.placeId = 11;
-    args.dbServer = wxString::FromUTF8(TestEnv("DORV_TEST_DB_SERVER"));
-    args.dbName = wxString::FromUTF8(TestEnv("DORV_TEST_DB_NAME"));
-    args.dbUser = wxString::FromUTF8(TestEnv("DORV_TEST_DB_USER"));
-    args.dbPassword = wxString::FromUTF8(TestEnv("DORV_TEST_DB_PASSWORD"));
+    PluginStartArgs args = DatabaseStartArgs("North", 11);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     // One scene picture before and one after the read, 100 ms apart.

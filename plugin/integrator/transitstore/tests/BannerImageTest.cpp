@@ -41,6 +41,42 @@ TEST(BannerImage, GeometryOfBandTextAndCrop)
     }
 }
 
+// Glyphs start below the font's origin and descenders go below its measured height: the
+// line is sized and placed by the pixels it really inks, so none touches the box's last row
+// or leaves the box, and it fills the height (or the width) that decides its size.
+TEST(BannerImage, TheInkFillsTheBoxAndNeverTouchesItsLastRow)
+{
+    struct Case {
+        int width, height;
+        const char* text;
+        bool byHeight;
+    } cases[] = {
+        {3000, 57, "Time: 04/03/2013 08:05:03  - Site  -  Lane: L1 - Plate: AB123CD", true},
+        {3000, 36, "Targa:gjpqy - Orario:05/03/2024 14:07:09.142 - Luogo:Citt\xc3\xa0", true},
+        {3000, 26, "Orario Rosso: 05-03-2024 14:07:08.005 - Orario Giallo: 05-03-2024", true},
+        {3000, 14, "Plate: QJ|gy", true},
+        {300, 80, "Targa:gjpqy - Orario:05/03/2024 14:07:09.142", false},
+    };
+    for (const Case& c : cases) {
+        const cv::Rect box(10, 10, c.width, c.height);
+        cv::Mat canvas(c.height + 40, c.width + 20, CV_8UC3, cv::Scalar(0, 0, 0));
+        DrawFittedText(canvas, c.text, cv::Scalar(255, 255, 255), box.x, box.y, box.y + box.height,
+                       box.x + box.width);
+        cv::Mat grey;
+        cv::cvtColor(canvas, grey, cv::COLOR_RGB2GRAY);
+        std::vector<cv::Point> lit;
+        cv::findNonZero(grey, lit);
+        ASSERT_FALSE(lit.empty()) << c.text;
+        const cv::Rect ink = cv::boundingRect(lit);
+        EXPECT_EQ(ink & box, ink) << c.text << " ink " << ink << " box " << box;
+        EXPECT_LT(ink.y + ink.height, box.y + box.height) << c.text << ": ink on the box's last row";
+        if (c.byHeight)
+            EXPECT_GE(ink.height * 10, box.height * 6) << c.text << " ink " << ink;
+        else
+            EXPECT_GE(ink.width * 10, box.width * 6) << c.text << " ink " << ink;
+    }
+}
+
 TEST(BannerImage, EmptyCropGivesNothingAndWritesAreChecked)
 {
     EXPECT_TRUE(ComposeBannerImage(cv::Mat(), "x").empty());

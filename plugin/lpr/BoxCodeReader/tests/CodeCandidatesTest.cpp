@@ -68,6 +68,37 @@ TEST(CodeCandidates, ComponentsKeepCharacterHeightsAndAspects)
     EXPECT_EQ(12, comps[0].aspect);
 }
 
+TEST(CodeCandidates, ComponentsAreOpenCvsEightConnectedComponentsInTheSameOrder)
+{
+    // Noise of several densities (chains, diagonal touches, U shapes joined late, pixels on
+    // every border) against OpenCV's own labelling, box for box and in its order.
+    cv::RNG rng(7);
+    for (const int percent : {5, 30, 45, 55, 80}) {
+        SCOPED_TRACE(percent);
+        cv::Mat noise(37, 53, CV_8UC1);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 100);
+        const cv::Mat binary = noise < percent;
+        cv::Mat labels, stats, centroids;
+        const int n = cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S);
+        // Every component kept: heights 1..rows, any aspect the limits let through.
+        CodeBoxes want;
+        for (int i = 1; i < n; ++i) {
+            const int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+            if (128 * w / h < 6 || 128 * w / h > 192) continue;
+            want.push_back(Box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h));
+        }
+        const CodeBoxes got = FindCodeComponents(binary, 1, binary.rows);
+        ASSERT_EQ(want.size(), got.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(want[i].x, got[i].x);
+            EXPECT_EQ(want[i].y, got[i].y);
+            EXPECT_EQ(want[i].w, got[i].w);
+            EXPECT_EQ(want[i].h, got[i].h);
+        }
+    }
+}
+
 TEST(CodeCandidates, VerticalClustersNeedNineToFourteenStackedCharacters)
 {
     for (int n : {8, 9, 14, 15}) {
@@ -208,6 +239,26 @@ TEST(CodeCandidates, AWindowWithoutCodeGivesNothingAndBadInputIsRefused)
     EXPECT_FALSE(FindCodeCandidates(cv::Mat(), 16, 32, found));
     EXPECT_FALSE(FindCodeCandidates(cv::Mat(10, 10, CV_16UC1, cv::Scalar(0)), 16, 32, found));
     EXPECT_FALSE(FindCodeCandidates(cv::Mat(10, 10, CV_8UC2, cv::Scalar(0)), 16, 32, found));
+}
+
+// A window of texture (a grid of character-sized blobs, or noise) gives no component past
+// the bound, and nothing to read.
+TEST(CodeCandidates, ComponentsAreBoundedPerWindow)
+{
+    for (int rows : {20, 40}) {
+        cv::Mat binary(rows * 30 + 20, 60 * 20 + 20, CV_8UC1, cv::Scalar(0));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 60; ++c) binary(cv::Rect(10 + c * 20, 10 + r * 30, 10, 20)).setTo(255);
+        const size_t drawn = static_cast<size_t>(rows) * 60;
+        const CodeBoxes comps = FindCodeComponents(binary, 16, 32);
+        EXPECT_EQ(drawn <= kMaxCodeComponents ? drawn : 0u, comps.size()) << drawn << " blobs";
+    }
+    cv::Mat noise(1080, 1920, CV_8UC1);
+    cv::RNG rng(5);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+    CodeCandidates found;
+    EXPECT_TRUE(FindCodeCandidates(noise, 16, 48, found));
+    EXPECT_TRUE(found.empty());
 }
 
 } // namespace

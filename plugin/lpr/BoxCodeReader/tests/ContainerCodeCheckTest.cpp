@@ -96,23 +96,54 @@ TEST(ContainerCode, ACodeBehindAStrayCharacterIsFoundAtTheSecondStart)
 
 TEST(ContainerCode, TheLargestSumWinsAndTheEarlierOnATie)
 {
-    // Serial end "8" with check "3" and serial end "7" with check "8" are both valid.
+    std::vector<ArrayCar> positions = Positions("CSQU3054383CSQU3054383");
+    CodeReading r = FindContainerCode(positions);
+    EXPECT_EQ(0, r.start);
+    positions[12] = Alternatives({{'S', 95}});
+    r = FindContainerCode(positions);
+    EXPECT_EQ(11, r.start);
+    EXPECT_EQ(90 * 10 + 95, r.confidence);
+}
+
+// A misread must not become another valid code: at most one second alternative, close to its
+// best, never for the check digit, and only when it alone makes the check digit fit.
+TEST(ContainerCode, AtMostOneCloseSubstitutionBeforeTheCheckDigit)
+{
+    struct Change {
+        int position;
+        ArrayCar alternatives;
+    };
     struct Case {
-        ArrayCar ninth, check;
+        const char* what;
+        const char* read;
+        std::vector<Change> changes;
         const char* code;
+        int confidence;
     };
     const Case cases[] = {
-        {Alternatives({{'8', 60}, {'7', 60}}), Alternatives({{'3', 60}, {'8', 60}}), "CSQU3054383"},
-        {Alternatives({{'7', 60}, {'8', 60}}), Alternatives({{'8', 60}, {'3', 60}}), "CSQU3054378"},
-        {Alternatives({{'8', 60}, {'7', 59}}), Alternatives({{'3', 60}, {'8', 62}}), "CSQU3054378"},
+        {"close second fixes one digit", "CSQU3054393", {{9, Alternatives({{'9', 90}, {'8', 85}})}}, "CSQU3054383",
+         90 * 10 + 85},
+        {"second too far below", "CSQU3054393", {{9, Alternatives({{'9', 90}, {'8', 70}})}}, "-", 0},
+        {"painted check digit wrong", "MSCU1234565", {{10, Alternatives({{'5', 90}, {'6', 89}})}}, "-", 0},
+        {"two substitutions needed",
+         "CSQU3064393",
+         {{9, Alternatives({{'9', 90}, {'8', 88}})}, {6, Alternatives({{'6', 90}, {'5', 88}})}},
+         "-",
+         0},
+        {"two single substitutions fit",
+         "CSQU3054393",
+         {{9, Alternatives({{'9', 90}, {'8', 85}})}, {5, Alternatives({{'0', 90}, {'6', 85}})}},
+         "-",
+         0},
+        {"read as painted wins over a substitution", "CSQU3054383", {{9, Alternatives({{'8', 90}, {'7', 89}})}},
+         "CSQU3054383", 990},
     };
     for (const Case& c : cases) {
-        std::vector<ArrayCar> positions = Positions("CSQU3054383");
-        positions[9] = c.ninth;
-        positions[10] = c.check;
-        std::vector<CodeReading> readings;
-        EXPECT_EQ(c.code, FindContainerCode(positions, &readings).text);
-        EXPECT_EQ(2u, readings.size());
+        std::vector<ArrayCar> positions = Positions(c.read);
+        for (const Change& ch : c.changes) positions[static_cast<size_t>(ch.position)] = ch.alternatives;
+        const CodeReading r = FindContainerCode(positions);
+        EXPECT_EQ(c.code, r.text) << c.what;
+        EXPECT_EQ(c.confidence, r.confidence) << c.what;
     }
 }
 
