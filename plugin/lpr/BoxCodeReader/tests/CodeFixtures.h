@@ -11,9 +11,11 @@
 #include "OcrModelBuilder.h"
 #include "TestModel.h"
 
-// A clean window of code in layout, characters charHeight high, the check digit unboxed.
+// A clean window of code in layout, characters charHeight high, the check digit unboxed unless
+// checkBox.
 inline BoxCodeWindow CodeWindow(const std::string& code, CodeLayout layout, int charHeight = 28,
-                                bool lightOnDark = false, const std::string& font = CodeFontFile())
+                                bool lightOnDark = false, const std::string& font = CodeFontFile(),
+                                bool checkBox = false)
 {
     BoxCodeGenerator generator;
     if (!generator.Load(font)) return BoxCodeWindow();
@@ -21,7 +23,7 @@ inline BoxCodeWindow CodeWindow(const std::string& code, CodeLayout layout, int 
     style.layout = layout;
     style.charHeight = charHeight;
     style.lightOnDark = lightOnDark;
-    style.checkBox = false;
+    style.checkBox = checkBox;
     cv::RNG rng(11);
     return generator.Render(code, style, rng);
 }
