@@ -70,11 +70,10 @@ TEST_F(BoxCodeEngine, TheCheckDigitInItsPaintedBoxIsRead)
 TEST_F(BoxCodeEngine, AWideLetterHalvedByTheSplitIsReadWhole)
 {
     // M and W of the wide face are wider than 1.7 times the starting running aspect of 50 %.
-    const std::string wideFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    for (const std::string owner : {"MWMU", "WMSU"}) {
-        std::string code = owner + "305438";
+    for (const char* owner : {"MWMU", "WMSU"}) {
+        std::string code = std::string(owner) + "305438";
         code += static_cast<char>('0' + Iso6346CheckDigit(code) % 10);
-        const BoxCodeWindow w = CodeWindow(code, CodeLayout::OneRow, 28, false, wideFace);
+        const BoxCodeWindow w = CodeWindow(code, CodeLayout::OneRow, 28, false, WideCodeFontFile());
         ASSERT_FALSE(w.image.empty());
         // The segmentation halves them.
         CodeCandidates found;
