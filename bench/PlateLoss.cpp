@@ -36,6 +36,8 @@ struct PhotoLoss {
     Loss loss = NoCandidate;
     std::string read = "-", final = "-";
     std::vector<std::pair<char, char>> pairs;
+    int falseCandidates = 0;  // candidates of the grouping off the plate
+    int falseResults = 0;     // results off the plate
 };
 
 PhotoLoss Trace(DorvLPR& engine, const cv::Mat& img, const BenchPhoto& ph) {
@@ -46,7 +48,12 @@ PhotoLoss Trace(DorvLPR& engine, const cv::Mat& img, const BenchPhoto& ph) {
     engine.FindComponents(lineFree);
     engine.GroupComponents(engine.components);
     bool grouped = false;
-    for (const CandidatoTarga* c : engine.candidates) grouped |= Covers(ph, c->x, c->y, c->w, c->h);
+    int offPlate = 0;
+    for (const CandidatoTarga* c : engine.candidates) {
+        bool on = Covers(ph, c->x, c->y, c->w, c->h);
+        grouped |= on;
+        offPlate += on ? 0 : 1;
+    }
     engine.AnalyseCandidates();
     std::vector<Traced> traced;
     for (CandidatoTarga* c : engine.candidates) {
@@ -64,8 +71,10 @@ PhotoLoss Trace(DorvLPR& engine, const cv::Mat& img, const BenchPhoto& ph) {
     // The engine's result for the plate, chosen as the timing benchmark chooses it.
     std::string final;
     long long bestOverlap = 0;
+    int offResults = 0;
     for (int i = 0; i < engine.ResultCount(); i++) {
         const CandidatoTarga& c = engine.Result(i);
+        offResults += Covers(ph, c.x, c.y, c.w, c.h) ? 0 : 1;
         int ix = std::min(c.x + c.w, ph.x + ph.w) - std::max(c.x, ph.x);
         int iy = std::min(c.y + c.h, ph.y + ph.h) - std::max(c.y, ph.y);
         long long overlap = ix > 0 && iy > 0 ? (long long)ix * iy : 0;
@@ -75,6 +84,8 @@ PhotoLoss Trace(DorvLPR& engine, const cv::Mat& img, const BenchPhoto& ph) {
     engine.ClearResults();
 
     PhotoLoss out;
+    out.falseCandidates = offPlate;
+    out.falseResults = offResults;
     if (bestOverlap > 0) out.final = final;
     if (bestOverlap > 0 && final == ph.plate) { out.loss = Exact; return out; }
     if (traced.empty()) { out.loss = grouped ? Rejected : NoCandidate; return out; }
@@ -144,6 +155,16 @@ int main(int argc, char** argv) {
         }
         printf("| %s | %d | %d | %d |\n", kLossNames[loss], n[0], n[1], n[2]);
     }
+    // What a looser rule could cost: candidates and results that are not the plate.
+    int fc[3] = {0, 0, 0}, fr[3] = {0, 0, 0};
+    for (size_t i = 0; i < losses.size(); i++) {
+        for (int k : {photos[i].heldOut ? 1 : 0, 2}) {
+            fc[k] += losses[i].falseCandidates;
+            fr[k] += losses[i].falseResults;
+        }
+    }
+    printf("| candidates off the plate (grouping) | %d | %d | %d |\n", fc[0], fc[1], fc[2]);
+    printf("| results off the plate | %d | %d | %d |\n", fr[0], fr[1], fr[2]);
     std::map<std::pair<char, char>, int> pairCount;
     for (const PhotoLoss& l : losses)
         for (const auto& p : l.pairs) pairCount[p]++;

@@ -77,35 +77,72 @@ void CorrectLookAlikes(OcrAlternative* a, int n)
     }
 }
 
+namespace {
+
+struct BoxReading {
+    OcrAlternative alternatives[kCodeAlternatives];
+    int n = 0;
+    bool accepted = false;
+};
+
+// The cut attempts of one box until one is accepted.
+BoxReading ReadBox(const cv::Mat& reading, const CodeBox& box, int index, CharClassifier& classifier,
+                   float runningAspect)
+{
+    BoxReading out;
+    const cv::Mat character = CodeCharacterImage(reading, box);
+    const int f = character.cols, hh = character.rows;
+    const int o = static_cast<int>(runningAspect * static_cast<float>(hh) / 100);
+    // The left and the right part are tried only when two characters may have joined.
+    const bool wide = !character.empty() && runningAspect < 100.0f * static_cast<float>(f) / static_cast<float>(hh);
+    for (int attempt = 0; attempt < kAttempts && !character.empty() && !out.accepted; ++attempt) {
+        if ((attempt == 10 || attempt == 11) && !wide) continue;
+        const cv::Rect r = CutAttempt(attempt, f, hh, o);
+        if (r.width <= 2 || r.height <= 8) continue;
+        std::vector<const unsigned char*> rows(static_cast<size_t>(r.height));
+        for (int y = 0; y < r.height; ++y) rows[static_cast<size_t>(y)] = character.ptr<unsigned char>(r.y + y) + r.x;
+        out.n = classifier.Classify(rows.data(), r.height, r.width, out.alternatives, nullptr, kCodeAcceptance,
+                                    kCodeAlternatives);
+        out.accepted = Accepted(out.alternatives, out.n, index);
+    }
+    return out;
+}
+
+} // namespace
+
 void ReadCodeCharacters(CodeCandidate& candidate, CharClassifier& classifier, float& runningAspect)
 {
     candidate.positions.clear();
     candidate.code.clear();
-    for (size_t i = 0; i < candidate.normBoxes.size(); ++i) {
-        const CodeBox& box = candidate.normBoxes[i];
+    const CodeBoxes& boxes = candidate.normBoxes;
+    int rejoined = 0;   // halves read as one box so far: the positions after them move back
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        CodeBox box = boxes[i];
         if (box.w < 2 || box.h < 10) continue;
-        const cv::Mat character = CodeCharacterImage(candidate.reading, box);
-        const int f = character.cols, hh = character.rows;
-        const int o = static_cast<int>(runningAspect * static_cast<float>(hh) / 100);
-        // The left and the right part are tried only when two characters may have joined.
-        const bool wide = !character.empty() && runningAspect < 100.0f * static_cast<float>(f) / static_cast<float>(hh);
-        OcrAlternative alternatives[kCodeAlternatives];
-        int n = 0;
-        bool accepted = false;
-        for (int attempt = 0; attempt < kAttempts && !character.empty() && !accepted; ++attempt) {
-            if ((attempt == 10 || attempt == 11) && !wide) continue;
-            const cv::Rect r = CutAttempt(attempt, f, hh, o);
-            if (r.width <= 2 || r.height <= 8) continue;
-            std::vector<const unsigned char*> rows(static_cast<size_t>(r.height));
-            for (int y = 0; y < r.height; ++y) rows[static_cast<size_t>(y)] = character.ptr<unsigned char>(r.y + y) + r.x;
-            n = classifier.Classify(rows.data(), r.height, r.width, alternatives, nullptr, kCodeAcceptance,
-                                    kCodeAlternatives);
-            accepted = Accepted(alternatives, n, static_cast<int>(i));
+        const int index = static_cast<int>(i) - rejoined;
+        BoxReading read = ReadBox(candidate.reading, box, index, classifier, runningAspect);
+        // A wide letter (M, W) halved by the split: its halves read as no character or as
+        // characters less sure than the whole box they were.
+        if (i + 1 < boxes.size() && SplitHalves(box, boxes[i + 1])) {
+            const BoxReading right = ReadBox(candidate.reading, boxes[i + 1], index + 1, classifier, runningAspect);
+            const CodeBox whole = Rejoined(box, boxes[i + 1]);
+            const BoxReading joined = ReadBox(candidate.reading, whole, index, classifier, runningAspect);
+            const int halves = !read.accepted || !right.accepted
+                                   ? 0
+                                   : std::min(read.alternatives[0].confidence, right.alternatives[0].confidence);
+            if (joined.accepted && joined.alternatives[0].confidence > halves) {
+                read = joined;
+                box = whole;
+                ++i;
+                ++rejoined;
+            }
         }
-        if (!accepted) {
+        if (!read.accepted) {
             ++candidate.rejected;
             continue;
         }
+        OcrAlternative* alternatives = read.alternatives;
+        const int n = read.n;
         CorrectLookAlikes(alternatives, n);
         ArrayCar kept;
         for (int k = 0; k < n && k < 4; ++k) kept.push_back(CodeCharacter(alternatives[k]));

@@ -13,6 +13,7 @@ struct CodeBox {
     int aspect = 0;              // 128 * w / h
     int row = 0;                 // 0 upper (or only), 1 lower
     bool drop = false;
+    int splitPair = 0;           // halves of one wide box share a number above 0
     int strokeEnhanced = 0, groundEnhanced = 0;   // means in the enhanced image
     int strokeGrey = 0, groundGrey = 0;           // means in the plain grey image
 };

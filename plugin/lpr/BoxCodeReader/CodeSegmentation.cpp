@@ -81,16 +81,25 @@ cv::Mat Resized(const cv::Mat& image, const cv::Size& size, int interpolation)
 void SplitWideBoxes(CodeBoxes& boxes, float runningAspect)
 {
     const size_t count = boxes.size();
+    int pair = 0;
     for (size_t i = 0; i < count; ++i) {
         CodeBox& b = boxes[i];
         if (PercentAspect(b.w, b.h) <= 1.7f * runningAspect) continue;
         b.w /= 2;
         b.aspect = 128 * b.w / b.h;
+        b.splitPair = ++pair;
         CodeBox right = b;
         right.x = b.x + b.w;
         boxes.push_back(right);
     }
 }
+
+bool SplitHalves(const CodeBox& left, const CodeBox& right)
+{
+    return left.splitPair > 0 && left.splitPair == right.splitPair && left.row == right.row && left.x < right.x;
+}
+
+CodeBox Rejoined(const CodeBox& left, const CodeBox& right) { return Union(left, right); }
 
 void JoinPieces(CodeBoxes& boxes, CodeBoxes& pieces, int n, float runningAspect)
 {
@@ -141,6 +150,17 @@ int AssignRows(CodeBoxes& boxes)
     const int middle = (top + bottom) / 2;
     for (CodeBox& b : boxes) b.row = rows == 2 && b.y + b.h / 2 >= middle ? 1 : 0;
     return rows;
+}
+
+void RemoveFrames(CodeBoxes& boxes)
+{
+    for (CodeBox& frame : boxes) {
+        int held = 0;
+        for (const CodeBox& b : boxes)
+            if (&b != &frame && Inside(b, frame) && b.w * b.h < frame.w * frame.h) ++held;
+        frame.drop = held == 1;
+    }
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const CodeBox& b) { return b.drop; }), boxes.end());
 }
 
 void RemoveContained(CodeBoxes& boxes)
@@ -206,6 +226,7 @@ void JoinNarrowNeighbours(CodeBoxes& boxes, float runningAspect)
         u.y = joined.y;
         u.h = joined.h;
         u.aspect = 128 * u.w / u.h;
+        u.splitPair = 0;
         boxes.erase(boxes.begin() + static_cast<long>(i) + 1);
     }
 }
@@ -234,6 +255,7 @@ bool SegmentHorizontal(CodeCandidate& candidate, float runningAspect)
         else if (r.height > 2)
             pieces.push_back(BoxOf(r));
     }
+    RemoveFrames(boxes);   // before a wide frame is halved and its halves joined to the digit
     SplitWideBoxes(boxes, runningAspect);
     JoinPieces(boxes, pieces, n, runningAspect);
     if (boxes.size() < 4) return false;
@@ -290,6 +312,7 @@ bool SegmentVertical(CodeCandidate& candidate)
             boxes.push_back(BoxOf(r));
     if (boxes.size() < 4) return false;
     std::stable_sort(boxes.begin(), boxes.end(), [](const CodeBox& a, const CodeBox& b) { return a.y < b.y; });
+    RemoveFrames(boxes);
     RemoveContained(boxes);
     MergeOverlaps(boxes, true);
     candidate.rows = 1;

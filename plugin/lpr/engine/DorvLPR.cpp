@@ -230,6 +230,13 @@ void DorvLPR::MeasureDensity(CandidatoTarga& c) {
     c.transitionDensity = area > 0 ? (int)(t * 1000 / area) : 1000;
 }
 
+int DorvLPR::DensityLimit(int charHeight) {
+    // Strokes of small characters are one or two pixels wide, so their text alternates more
+    // often: the limit rises by 10 per mille for each pixel below 20 (550 at 10 pixels).
+    if (charHeight >= 20) return 450;
+    return 450 + 10 * (20 - std::max(charHeight, 10));
+}
+
 void DorvLPR::GroupComponents(ArrayComp comps) {
     SortByX(comps);
     for (size_t i = 0; i < comps.size();) {
@@ -295,7 +302,7 @@ void DorvLPR::GroupComponents(ArrayComp comps) {
             c->comps.push_back(k);
         }
         MeasureDensity(*c);
-        if (c->transitionDensity >= 450) {
+        if (c->transitionDensity >= DensityLimit(g.meanHeight)) {
             c->ReleaseImages();
             delete c;
         } else {

@@ -52,6 +52,8 @@ public:
     static void CheckLine(ComponentCluster& cluster, const ArrayComp& comps);
     // Transition density of the candidate's binary crop in per mille.
     static void MeasureDensity(CandidatoTarga& c);
+    // The highest transition density kept for a candidate of characters this high.
+    static int DensityLimit(int charHeight);
     // One candidate's analysis, as a worker runs it.
     void CandidateWorker(CandidatoTarga& c) const;
 };

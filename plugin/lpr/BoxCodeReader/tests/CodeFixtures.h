@@ -11,9 +11,14 @@
 #include "OcrModelBuilder.h"
 #include "TestModel.h"
 
-// A clean window of code in layout, characters charHeight high, the check digit unboxed.
+// The fixtures' wider sibling face, whose M and W are split at the starting running aspect.
+inline std::string WideCodeFontFile() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"; }
+
+// A clean window of code in layout, characters charHeight high, the check digit unboxed unless
+// checkBox.
 inline BoxCodeWindow CodeWindow(const std::string& code, CodeLayout layout, int charHeight = 28,
-                                bool lightOnDark = false, const std::string& font = CodeFontFile())
+                                bool lightOnDark = false, const std::string& font = CodeFontFile(),
+                                bool checkBox = false)
 {
     BoxCodeGenerator generator;
     if (!generator.Load(font)) return BoxCodeWindow();
@@ -21,7 +26,7 @@ inline BoxCodeWindow CodeWindow(const std::string& code, CodeLayout layout, int 
     style.layout = layout;
     style.charHeight = charHeight;
     style.lightOnDark = lightOnDark;
-    style.checkBox = false;
+    style.checkBox = checkBox;
     cv::RNG rng(11);
     return generator.Render(code, style, rng);
 }
@@ -36,7 +41,7 @@ inline const std::string& CodeModelPath()
         if (folder.path.empty()) return std::string();
         OcrModelBuilder builder;
         builder.params.holdBackEvery = 0;
-        const std::string faces[] = {CodeFontFile(), "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+        const std::string faces[] = {CodeFontFile(), WideCodeFontFile()};
         const char* lines[] = {"0123456789A", "BCDEFGHIJKL", "MNOPQRSTUVW", "XYZ0A1B2C3D"};
         for (const std::string& face : faces)
             for (const char* line : lines)

@@ -1,6 +1,7 @@
 // Cutting a normalised candidate into character boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "CodeSegmentation.h"
@@ -96,6 +97,27 @@ TEST(CodeSegmentation, AContainedBoxGoesWhenLowAndOtherwiseItsOuterBoxGoes)
             EXPECT_EQ(cv::Rect(60, 10, 16, 32), r[1]);
         }
     }
+}
+
+TEST(CodeSegmentation, AFrameRoundOneCharacterGivesWayToIt)
+{
+    // The check digit (32 high) in its painted box (46 high): the digit is the character,
+    // whichever comes first; a box round two characters, the neighbours and a box equal to
+    // another are left alone.
+    for (bool digitFirst : {false, true}) {
+        CodeBoxes boxes = {Box(100, 3, 30, 46), Box(107, 10, 16, 32), Box(60, 10, 16, 32)};
+        if (digitFirst) std::swap(boxes[0], boxes[1]);
+        RemoveFrames(boxes);
+        std::vector<cv::Rect> r = Rects(boxes);
+        std::sort(r.begin(), r.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.x < b.x; });
+        EXPECT_EQ((std::vector<cv::Rect>{cv::Rect(60, 10, 16, 32), cv::Rect(107, 10, 16, 32)}), r) << digitFirst;
+    }
+    CodeBoxes two = {Box(10, 3, 40, 46), Box(13, 10, 16, 32), Box(31, 10, 16, 32)};
+    RemoveFrames(two);
+    EXPECT_EQ(3u, two.size());
+    CodeBoxes twins = {Box(10, 10, 16, 32), Box(10, 10, 16, 32)};
+    RemoveFrames(twins);
+    EXPECT_EQ(2u, twins.size());
 }
 
 TEST(CodeSegmentation, OverlappingNeighboursInOneRowJoinAndTheJoinedBoxIsNotComparedAgain)

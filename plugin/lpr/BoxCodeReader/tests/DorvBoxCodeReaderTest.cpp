@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CodeFixtures.h"
+#include "ContainerCodeCheck.h"
 #include "DorvBoxCodeReader.h"
 
 namespace {
@@ -45,6 +46,49 @@ TEST_F(BoxCodeEngine, CodesOnOneRowAndStackedAreRead)
         const cv::Rect region(r.x, r.y, r.w, r.h);
         EXPECT_EQ(w.box, w.box & region) << c.code << " " << region;
         EXPECT_NEAR(c.height, r.charHeight, 4);
+    }
+}
+
+TEST_F(BoxCodeEngine, TheCheckDigitInItsPaintedBoxIsRead)
+{
+    struct Case {
+        CodeLayout layout;
+        int height;
+    };
+    const Case cases[] = {{CodeLayout::OneRow, 28}, {CodeLayout::OneRow, 22}, {CodeLayout::Vertical, 28},
+                          {CodeLayout::Vertical, 22}};
+    for (const Case& c : cases) {
+        const BoxCodeWindow w = CodeWindow("CSQU3054383", c.layout, c.height, false, CodeFontFile(), true);
+        ASSERT_FALSE(w.image.empty());
+        engine.ClearResults();
+        ASSERT_EQ(0, engine.Process(w.image));
+        ASSERT_EQ(1, engine.ResultCount()) << CodeLayoutName(c.layout) << " " << c.height;
+        EXPECT_EQ("CSQU3054383", engine.results[0].code) << CodeLayoutName(c.layout) << " " << c.height;
+    }
+}
+
+TEST_F(BoxCodeEngine, AWideLetterHalvedByTheSplitIsReadWhole)
+{
+    // M and W of the wide face are wider than 1.7 times the starting running aspect of 50 %.
+    for (const char* owner : {"MWMU", "WMSU"}) {
+        std::string code = std::string(owner) + "305438";
+        code += static_cast<char>('0' + Iso6346CheckDigit(code) % 10);
+        const BoxCodeWindow w = CodeWindow(code, CodeLayout::OneRow, 28, false, WideCodeFontFile());
+        ASSERT_FALSE(w.image.empty());
+        // The segmentation halves them.
+        CodeCandidates found;
+        ASSERT_TRUE(FindCodeCandidates(w.image, engine.minHeight, engine.maxHeight, found));
+        int halves = 0;
+        for (CodeCandidate& c : found) {
+            if (c.vertical || !SegmentHorizontal(c, 50)) continue;
+            for (const CodeBox& b : c.normBoxes) halves += b.splitPair > 0 ? 1 : 0;
+        }
+        EXPECT_GE(halves, 4) << code;
+        engine.runningAspect = 50;
+        engine.ClearResults();
+        ASSERT_EQ(0, engine.Process(w.image));
+        ASSERT_EQ(1, engine.ResultCount()) << code;
+        EXPECT_EQ(code, engine.results[0].code);
     }
 }
 

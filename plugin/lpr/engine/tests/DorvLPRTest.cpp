@@ -207,3 +207,46 @@ TEST(DorvLPR, TinyNoisyAndColourFramesAreSafe) {
     cv::Mat wide(10, 10, CV_16UC1, cv::Scalar(0));
     EXPECT_EQ(e.ProcessImage(&wide), -1);
 }
+
+// Seven ring-shaped characters of one-pixel strokes, h high and w wide, gap pixels apart: text of
+// small characters as the binary image sees it, denser the smaller it is drawn.
+cv::Mat RingPlate(int h, int w, int gap) {
+    cv::Mat img(4 * h, 7 * (w + gap) + 4 * h, CV_8UC1, cv::Scalar(200));
+    for (int i = 0; i < 7; i++)
+        cv::rectangle(img, cv::Rect(2 * h + i * (w + gap), 3 * h / 2, w, h), cv::Scalar(40), 1);
+    return img;
+}
+
+TEST(DorvLPR, DensityLimitFollowsTheCharacterHeight) {
+    struct Case { int height, limit; } cases[] = {
+        {60, 450}, {20, 450}, {19, 460}, {13, 520}, {10, 550}, {8, 550}};
+    for (const Case& c : cases) EXPECT_EQ(DorvLPR::DensityLimit(c.height), c.limit) << c.height;
+}
+
+TEST(DorvLPR, SmallCharacterPlateIsACandidate) {
+    // Text of 13-pixel characters is denser than the 450 per mille that characters of 20 pixels
+    // and more are held to; those keep their limit.
+    struct Case { int h, w, gap; bool kept; } cases[] = {{13, 6, 4, true}, {20, 8, 2, false}, {24, 8, 2, false}};
+    for (const LprProfile& profile : {LprProfile::MultiThreaded(), LprProfile::SingleThreaded()}) {
+        for (const Case& k : cases) {
+            DorvLPR e(profile);
+            e.minCharHeight = 10;
+            e.maxCharHeight = 30;
+            FindCandidates(e, RingPlate(k.h, k.w, k.gap));
+            // The rings' own density, measured as the grouping measures it.
+            CandidatoTarga whole;
+            whole.binaryCrop = e.binaryImage;
+            whole.comps = e.components;
+            ASSERT_EQ(whole.comps.size(), 7u) << k.h;
+            DorvLPR::MeasureDensity(whole);
+            EXPECT_GE(whole.transitionDensity, 450) << k.h;
+            EXPECT_LT(whole.transitionDensity, DorvLPR::DensityLimit(13)) << k.h;
+            ASSERT_EQ(e.candidates.size(), k.kept ? 1u : 0u) << k.h << " " << profile.threaded;
+            if (k.kept) {
+                EXPECT_EQ(e.candidates[0]->meanCharHeight, k.h);
+                EXPECT_EQ(e.candidates[0]->transitionDensity, whole.transitionDensity);
+            }
+            e.ClearResults();
+        }
+    }
+}
