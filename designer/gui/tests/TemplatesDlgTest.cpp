@@ -116,7 +116,9 @@ TEST_F(TemplatesDlgTest, TheFileFillsTheListsAndSettings)
     EXPECT_EQ("Templates Manager", dlg.GetTitle());
     EXPECT_EQ("tview", dlg.GetName());
     EXPECT_FALSE(dlg.HasFlag(wxRESIZE_BORDER));
-    EXPECT_EQ(wxSize(800, 600), dlg.GetSize());
+    // 800 x 600, wider when its five labels need more (the labels' check is in the layout case).
+    EXPECT_GE(dlg.GetSize().x, 800);
+    EXPECT_EQ(600, dlg.GetSize().y);
     // A country whose templates are all out of use is on the left only.
     EXPECT_EQ((std::vector<wxString>{"ITA", "FRA", "DEU"}), Rows(dlg.availableList));
     EXPECT_EQ((std::vector<wxString>{"ITA", "DEU"}), Rows(dlg.usedList));
