@@ -1,6 +1,7 @@
 #include "CameraDlg.h"
 #include "PluginTypeRow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -66,11 +67,12 @@ CameraDlg::CameraDlg(wxWindow* parent, const wxPoint& pos, const wxSize& size, c
 
 CameraDlg::Rects CameraDlg::LayoutRects(int w, int h)
 {
-    const int g = h * 35 / 100;
+    // Below the room its rows need the grid gives up height first: no row is drawn over another.
+    const int g = std::max(0, std::min(h * 35 / 100, h - kFixedRows));
     Rects r;
     r.grid = LayoutRect(0, 0, w, g);
     r.add = LayoutRect(0, g + 2, w, 25);
-    r.list = LayoutRect(0, g + 30, w, h - g - 148);
+    r.list = LayoutRect(0, g + 30, w, h - g - kFixedRows);
     r.start = LayoutRect(0, h - 115, w, 22);
     r.stop = LayoutRect(0, h - 92, w, 22);
     r.modifyStreaming = LayoutRect(0, h - 69, w, 22);

@@ -49,6 +49,8 @@ public:
         wxRect grid, add, list, start, stop, modifyStreaming, modifyParameters, remove;
     };
     static Rects LayoutRects(int width, int height);
+    // The pixels of the rows under the grid that are not the list: "Add" and the five buttons.
+    static constexpr int kFixedRows = 148;
     // The question of a remove: it names the lanes that go with the camera.
     static wxString RemoveQuestion(std::int32_t cameraId);
 

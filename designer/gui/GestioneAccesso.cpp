@@ -1,11 +1,13 @@
 #include "GestioneAccesso.h"
 
-#include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/propgrid/props.h>
+#include <wx/settings.h>
 
 #include "GridValues.h"
+#include "PaneLayout.h"
+#include "TextFit.h"
 #include "UiPrompts.h"
 
 const char* const GestioneAccesso::kTitle = "User Access";
@@ -25,8 +27,10 @@ GestioneAccesso::GestioneAccesso(wxWindow* parent)
     UseGridAsForm(grid, {confirmButton}, PromptTell(this));
     Bind(wxEVT_BUTTON, &GestioneAccesso::OnButton, this, ID_CONFIRM);
     Bind(wxEVT_BUTTON, &GestioneAccesso::OnButton, this, ID_CANCEL);
-    Bind(wxEVT_PAINT, &GestioneAccesso::OnPaint, this);
     Bind(wxEVT_SIZE, &GestioneAccesso::OnSize, this);
+    SetMinClientSize(wxSize(2 * GridLabelWidth(grid) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid),
+                            2 * FitHeight(confirmButton, 20) + 5 + 3 * grid->GetRowHeight()));
+    DoLayout();
 }
 
 void GestioneAccesso::BuildPropertyGrid()
@@ -82,18 +86,19 @@ void GestioneAccesso::OnButton(wxCommandEvent& event)
         SetReturnCode(code);
 }
 
-void GestioneAccesso::OnPaint(wxPaintEvent&)
+void GestioneAccesso::DoLayout()
 {
-    wxPaintDC dc(this);
-    int w = 0, h = 0;
-    GetClientSize(&w, &h);
-    grid->SetSize(0, 0, w, h - 45);
-    confirmButton->SetSize(0, h - 44, w, 20);
-    cancelButton->SetSize(0, h - 22, w, 20);
+    // Children move here, never while painting: moving them from a paint loops on GTK.
+    const wxSize c = GetClientSize();
+    const int b = FitHeight(confirmButton, 20);
+    grid->SetSize(LayoutRect(0, 0, c.x, c.y - 2 * b - 5));
+    confirmButton->SetSize(LayoutRect(0, c.y - 2 * b - 4, c.x, b));
+    cancelButton->SetSize(LayoutRect(0, c.y - b - 2, c.x, b));
 }
 
 void GestioneAccesso::OnSize(wxSizeEvent& event)
 {
+    if (cancelButton) DoLayout();
     Refresh(false);
     event.Skip();
 }

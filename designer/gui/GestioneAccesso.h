@@ -29,6 +29,6 @@ public:
 
 private:
     void OnButton(wxCommandEvent&);
-    void OnPaint(wxPaintEvent&);
+    void DoLayout();
     void OnSize(wxSizeEvent&);
 };

@@ -70,8 +70,10 @@ GestioneLane::GestioneLane(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 GestioneLane::Rects GestioneLane::LayoutRects(int w, int h)
 {
     Rects r;
-    r.list = LayoutRect(0, 0, w, h / 3);
-    r.grid = LayoutRect(0, h / 3, w, 2 * h / 3 - 42);
+    // Below the room its two buttons need the list gives up height: no row is drawn over another.
+    const int l = std::max(0, std::min(h / 3, h - 42));
+    r.list = LayoutRect(0, 0, w, l);
+    r.grid = LayoutRect(0, l, w, h - l - 42);
     r.modify = LayoutRect(0, h - 41, w, 20);
     r.remove = LayoutRect(0, h - 21, w, 20);
     return r;

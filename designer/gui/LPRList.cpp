@@ -9,6 +9,7 @@
 #include "LPRPackage.h"
 #include "Project.h"
 #include "ShowFrameDlg.h"
+#include "TextFit.h"
 #include "UiPrompts.h"
 
 namespace {
@@ -27,6 +28,7 @@ LPRList::LPRList(wxWindow* parent, const wxPoint& pos, const wxSize& size, const
     int column = 0;
     for (const char* heading : {"Time", "Lane", "Plate", "Direction", "Image", "ID Country", "ISO Country"})
         list->InsertColumn(column++, wxGetTranslation(heading), wxLIST_FORMAT_LEFT);
+    FitColumnHeadings(list);
 
     list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &LPRList::OnItemActivated, this);
     Bind(wxEVT_PAINT, &LPRList::OnPaint, this);

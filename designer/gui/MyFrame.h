@@ -108,6 +108,8 @@ public:
     void LoadPluginLists();
     void CreateMenuBar();
     void CreatePanes();
+    // Each side pane at least as large as its texts need under the system font.
+    void GivePanesTheirTextRoom();
     // "<folder>/layout.ini": 0 when written or applied, -1 otherwise.
     int SavePerspective(const wxString& folder);
     int LoadPerspective(const wxString& folder);

@@ -1,4 +1,6 @@
 // The main window's panes, their layout file and the refresh of every pane's lists.
+#include <algorithm>
+
 #include <wx/display.h>
 #include <wx/log.h>
 
@@ -11,6 +13,8 @@
 #include "LayoutFile.h"
 #include "LPRList.h"
 #include "MyFrame.h"
+#include "PaneLayout.h"
+#include "PaneRoom.h"
 #include "ProcessorDlg.h"
 #include "TriggerDlg.h"
 #include "ViewFrame.h"
@@ -26,6 +30,42 @@ wxAuiPaneInfo Pane(const char* name, int direction, int dockable, wxSize min, wx
     if (dockable == kTopBottom) p.LeftDockable(false).RightDockable(false);
     return p;
 }
+
+// What each pane's layout needs for its texts: the least size keeps its rows of buttons
+// apart, the room also shows every grid row and a few list rows.
+struct TextRoom {
+    wxSize least, room;
+};
+
+TextRoom ItemPaneRoom(wxWindow* pane, int gridPercent, int fixedRows)
+{
+    const PaneTexts t = MeasurePaneTexts(pane);
+    return {wxSize(t.width, fixedRows), wxSize(t.width, PaneHeightFor(t, gridPercent, fixedRows))};
+}
+
+wxSize AtLeast(const wxSize& a, const wxSize& b) { return wxSize(std::max(a.x, b.x), std::max(a.y, b.y)); }
+}
+
+void MyFrame::GivePanesTheirTextRoom()
+{
+    const PaneTexts lanes = MeasurePaneTexts(laneDlg);
+    const PaneTexts rois = MeasurePaneTexts(gestioneLane);
+    const std::pair<wxWindow*, TextRoom> rooms[] = {
+        {cameraDlg, ItemPaneRoom(cameraDlg, 35, CameraDlg::kFixedRows)},
+        {boardDlg, ItemPaneRoom(boardDlg, 35, kItemPaneFixedRows)},
+        {triggerDlg, ItemPaneRoom(triggerDlg, 35, kItemPaneFixedRows)},
+        {integratorDlg, ItemPaneRoom(integratorDlg, 35, kItemPaneFixedRows)},
+        {processorDlg, ItemPaneRoom(processorDlg, 35, kItemPaneFixedRows)},
+        // Three columns over a row of buttons; the list on the upper third over the grid.
+        {laneDlg, {wxSize(3 * (lanes.width + 5), 22),
+                   wxSize(3 * (lanes.width + 5), std::max(lanes.gridRows, lanes.listRows) + 22)}},
+        {gestioneLane, {wxSize(rois.width, 42), wxSize(rois.width, std::max(3 * rois.listRows, (rois.gridRows + 42) * 3 / 2))}},
+    };
+    for (const auto& [window, r] : rooms) {
+        wxAuiPaneInfo& p = aui.GetPane(window);
+        p.MinSize(AtLeast(p.min_size, r.least)).BestSize(AtLeast(p.best_size, r.room));
+        p.FloatingSize(AtLeast(p.floating_size, r.room));
+    }
 }
 
 void MyFrame::CreatePanes()
@@ -55,6 +95,7 @@ void MyFrame::CreatePanes()
                 Pane("Post Processor Management", wxAUI_DOCK_RIGHT, kAll, s50, wxSize(400, 250), s150));
     aui.AddPane(laneResult, Pane("ROI LPR Result", wxAUI_DOCK_RIGHT, kAll, s100, wxSize(250, 250), s200));
     aui.AddPane(lprList, wxAuiPaneInfo().Name("View Frame").Caption("View Frame").CenterPane());
+    GivePanesTheirTextRoom();
     aui.Update();
     defaultPerspective = aui.SavePerspective();
 }
@@ -84,6 +125,8 @@ int MyFrame::LoadPerspective(const wxString& folder)
     wxAuiPaneInfo& centre = aui.GetPane(lprList);
     centre.CenterPane().Show();
     if (centre.dock_proportion <= 0) centre.dock_proportion = 100000;
+    // A layout saved with smaller panes, or under another font, still shows their texts.
+    GivePanesTheirTextRoom();
     aui.Update();
     ApplyLayoutMinimums(layout);
     const int display = wxDisplay::GetFromWindow(this);

@@ -2,14 +2,18 @@
 
 #include <sys/stat.h>
 
-#include <wx/dcclient.h>
+#include <algorithm>
+
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
+#include <wx/settings.h>
 
 #include "GridValues.h"
+#include "PaneLayout.h"
 #include "Project.h"
+#include "TextFit.h"
 #include "UiPrompts.h"
 #include "Utf8Text.h"
 #include "platform/Paths.h"
@@ -39,11 +43,16 @@ NewPrjDialog::NewPrjDialog(wxWindow* parent, const wxPoint& pos, const wxSize& s
     Bind(wxEVT_BUTTON, &NewPrjDialog::OnCreateProject, this, ID_CREATE);
     Bind(wxEVT_BUTTON, &NewPrjDialog::OnCancel, this, ID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &NewPrjDialog::OnClose, this);
-    Bind(wxEVT_PAINT, &NewPrjDialog::OnPaint, this);
     Bind(wxEVT_SIZE, &NewPrjDialog::OnSize, this);
     // Escape works as the Cancel button.
     SetEscapeId(ID_CANCEL);
-    SetSize(250, 400);
+    // The splitter stays centred: the grid is twice as wide as its longest label needs.
+    const int buttons = 2 * FitHeight(createButton, 19) + 4;
+    const wxSize least(2 * GridLabelWidth(grid) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid),
+                       buttons + 3 * grid->GetRowHeight());
+    SetMinClientSize(least);
+    SetSize(std::max(250, GetMinSize().x), std::max(400, GetMinSize().y));
+    DoLayout();
 }
 
 void NewPrjDialog::BuildPropertyGrid()
@@ -170,18 +179,19 @@ void NewPrjDialog::OnClose(wxCloseEvent&)
     OnCancel(none);
 }
 
-void NewPrjDialog::OnPaint(wxPaintEvent&)
+void NewPrjDialog::DoLayout()
 {
-    wxPaintDC dc(this);
-    int w = 0, h = 0;
-    GetClientSize(&w, &h);
-    grid->SetSize(0, 0, w, h - 42);
-    createButton->SetSize(5, h - 40, w - 10, 19);
-    cancelButton->SetSize(5, h - 20, w - 10, 19);
+    // Children move here, never while painting: moving them from a paint loops on GTK.
+    const wxSize c = GetClientSize();
+    const int b = FitHeight(createButton, 19);
+    grid->SetSize(LayoutRect(0, 0, c.x, c.y - 2 * b - 4));
+    createButton->SetSize(LayoutRect(5, c.y - 2 * b - 2, c.x - 10, b));
+    cancelButton->SetSize(LayoutRect(5, c.y - b - 1, c.x - 10, b));
 }
 
 void NewPrjDialog::OnSize(wxSizeEvent& event)
 {
+    if (cancelButton) DoLayout();
     Refresh(false);
     event.Skip();
 }

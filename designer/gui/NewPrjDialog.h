@@ -30,6 +30,6 @@ private:
     void OnCreateProject(wxCommandEvent&);
     void OnCancel(wxCommandEvent&);
     void OnClose(wxCloseEvent&);
-    void OnPaint(wxPaintEvent&);
+    void DoLayout();
     void OnSize(wxSizeEvent&);
 };

@@ -10,18 +10,22 @@ inline wxRect LayoutRect(int x, int y, int width, int height)
 
 // The panes of boards, triggers, integrators and post-processors: the new item's grid on
 // the upper 35 %, its "Add" button under it, the list, then "Modify" and "Remove" at the
-// bottom, all across the full width.
+// bottom, all across the full width. Below the room its rows need the grid gives up height
+// first: no row is drawn over another.
 struct ItemPaneRects {
     wxRect grid, add, list, modify, remove;
 };
 
+constexpr int kItemPaneFixedRows = 78;   // "Add", "Modify" and "Remove"
+
 inline ItemPaneRects ItemPaneLayout(int w, int h)
 {
-    const int g = h * 35 / 100;
+    const int least = h - kItemPaneFixedRows, share = h * 35 / 100;
+    const int g = share < least ? share : (least > 0 ? least : 0);
     ItemPaneRects r;
     r.grid = LayoutRect(0, 0, w, g);
     r.add = LayoutRect(0, g + 2, w, 25);
-    r.list = LayoutRect(0, g + 30, w, h - g - 78);
+    r.list = LayoutRect(0, g + 30, w, h - g - kItemPaneFixedRows);
     r.modify = LayoutRect(0, h - 46, w, 22);
     r.remove = LayoutRect(0, h - 23, w, 22);
     return r;

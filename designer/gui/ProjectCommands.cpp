@@ -308,6 +308,7 @@ void ProjectCommands::CloseSteps(MyFrame& frame)
     frame.RefreshPanes();
     frame.SetNoProjectMenus();
     frame.DisablePanes();
+    frame.SetTitle(MyFrame::kBaseTitle);   // no project's name stays in the title
     if (frame.lprList) frame.lprList->RefreshList();
     TheProject.StopViewingCamera();
     if (frame.viewFrame) frame.viewFrame->Refresh();

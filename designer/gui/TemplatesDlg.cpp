@@ -14,6 +14,7 @@
 #include "PaneLayout.h"
 #include "Project.h"
 #include "TaggedText.h"
+#include "TextFit.h"
 #include "UiPrompts.h"
 
 namespace {
@@ -37,9 +38,18 @@ TemplatesDlg::TemplatesDlg(wxWindow* parent)
 {
     store.LoadTemplates(PlateTemplateStore::PathIn(TheProject.projectFolder));
     BuildCountryLists();
-    SetSize(800, 600);
-    CentreOnScreen(wxBOTH);
     CreateControls();
+    // Five columns of settings: each as wide as the longest label, whole, needs.
+    int labelWidth = 0;
+    for (wxStaticText* l : labels) labelWidth = std::max(labelWidth, l->GetTextExtent(l->GetLabel()).x + 4);
+    wxWindow* fields[5] = {useChoice, discardChoice, discardThreshold, substitutionChoice, substitutionThreshold};
+    for (int i = 0; i < 5; ++i) {
+        labelHeight = std::max(labelHeight, FitHeight(labels[i], 20));
+        fieldHeight = std::max(fieldHeight, FitHeight(fields[i], 25));
+    }
+    SetSize(800, 600);
+    if (GetClientSize().x < 5 * (labelWidth + 10)) SetClientSize(5 * (labelWidth + 10), GetClientSize().y);
+    CentreOnScreen(wxBOTH);
     RefreshCountryLists();
 
     Bind(wxEVT_CLOSE_WINDOW, &TemplatesDlg::OnClose, this);
@@ -121,19 +131,22 @@ void TemplatesDlg::RefreshCountryLists()
     removeButton->Disable();
 }
 
-TemplatesDlg::Rects TemplatesDlg::LayoutRects(int w, int h)
+TemplatesDlg::Rects TemplatesDlg::LayoutRects(int w, int h, int labelHeight, int fieldHeight)
 {
     Rects r;
     const int c = w / 5;
+    // Taller labels or fields than their 20 and 25 pixels move the rows below them down.
+    const int lh = labelHeight > 20 ? labelHeight : 20, fh = fieldHeight > 25 ? fieldHeight : 25;
+    const int below = (lh - 20) + (fh - 25);
     for (int i = 0; i < 5; ++i) {
         const int x = (i * w) / 5 + 5;
-        r.label[i] = LayoutRect(x, 5, c - 10, 20);
-        r.field[i] = LayoutRect(x, 27, c - 10, 25);
+        r.label[i] = LayoutRect(x, 5, c - 10, lh);
+        r.field[i] = LayoutRect(x, 7 + lh, c - 10, fh);
     }
-    r.availableList = LayoutRect(5, 75, w / 2 - 50, h - 105);
-    r.usedList = LayoutRect(w / 2 + 45, 75, w / 2 - 50, h - 105);
-    r.add = LayoutRect(w / 2 - 40, 95, 80, 25);
-    r.remove = LayoutRect(w / 2 - 40, 125, 80, 25);
+    r.availableList = LayoutRect(5, 75 + below, w / 2 - 50, h - 105 - below);
+    r.usedList = LayoutRect(w / 2 + 45, 75 + below, w / 2 - 50, h - 105 - below);
+    r.add = LayoutRect(w / 2 - 40, 95 + below, 80, 25);
+    r.remove = LayoutRect(w / 2 - 40, 125 + below, 80, 25);
     r.save = LayoutRect(5, h - 27, w / 2 - 10, 25);
     r.exit = LayoutRect(w / 2 + 5, h - 27, w / 2 - 10, 25);
     return r;
@@ -142,7 +155,7 @@ TemplatesDlg::Rects TemplatesDlg::LayoutRects(int w, int h)
 void TemplatesDlg::ApplyLayout()
 {
     const wxSize size = GetClientSize();
-    const Rects r = LayoutRects(size.x, size.y);
+    const Rects r = LayoutRects(size.x, size.y, labelHeight, fieldHeight);
     wxWindow* fields[5] = {useChoice, discardChoice, discardThreshold, substitutionChoice, substitutionThreshold};
     for (int i = 0; i < 5; ++i) {
         labels[i]->SetSize(r.label[i]);

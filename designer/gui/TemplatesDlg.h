@@ -54,8 +54,10 @@ public:
         wxRect label[5], field[5];
         wxRect availableList, usedList, add, remove, save, exit;
     };
-    // Where the controls go for a client area of width by height.
-    static Rects LayoutRects(int width, int height);
+    // Where the controls go for a client area of width by height, with the labels' and the
+    // fields' rows as high as their texts need.
+    static Rects LayoutRects(int width, int height, int labelHeight = 20, int fieldHeight = 25);
+    int labelHeight = 20, fieldHeight = 25;
 
 private:
     void CreateControls();

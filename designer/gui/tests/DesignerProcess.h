@@ -52,6 +52,18 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::
     return pid;
 }
 
+// The lines of GTK criticals and warnings in a designer's error stream: each is a fault of the
+// window that caused it (a widget given less room than it must have), though GTK only prints it.
+inline std::string ToolkitComplaints(const std::string& errFile)
+{
+    std::stringstream in(ReadFile(errFile));
+    std::string line, found;
+    while (std::getline(in, line))
+        if (line.find("Gtk-CRITICAL") != std::string::npos || line.find("Gtk-WARNING") != std::string::npos)
+            found += line + "\n";
+    return found;
+}
+
 // Waits for the child; false when it is still running at the deadline (then it is killed).
 inline bool WaitExit(pid_t pid, int seconds, int& status)
 {

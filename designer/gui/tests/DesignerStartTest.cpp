@@ -68,6 +68,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ("", ToolkitComplaints(dir + "/stderr"));
         for (const char* f : {"plugin", "layout.ini", "stdout", "stderr", "script", "apar.dat"}) unlink((dir + "/" + f).c_str());
         rmdir(dir.c_str());
     }

@@ -127,3 +127,29 @@ TEST_F(GridEntryTest, ReturnOnTheLastRowConfirmsEscapeRestoresATypedRow)
     EXPECT_TRUE(WaitFor([&] { return modify->GetReturnCode() == 0; }));
     EXPECT_EQ("Demo", SiteName());
 }
+
+TEST_F(GridEntryTest, GridDialogsShowEveryLabelAndButtonWhole)
+{
+    auto create = [this] { return new NewPrjDialog(parent, wxDefaultPosition, wxSize(250, 400), 0); };
+    const std::function<wxDialog*()> dialogs[] = {create, [this] { return ModifyProject(); },
+                                                  [this] { return LoginParameters(); }};
+    for (const auto& open : dialogs) {
+        std::unique_ptr<wxDialog, void (*)(wxDialog*)> dlg(open(), [](wxDialog* d) { d->Destroy(); });
+        SCOPED_TRACE(dlg->GetTitle().ToStdString());
+        auto* grid = dynamic_cast<wxPropertyGrid*>(dlg->FindWindow("wxPropertyGrid"));
+        ASSERT_NE(nullptr, grid);
+        dlg->Show();
+        RunPending();
+        EXPECT_GE(dlg->GetSize().x, 250);
+        // The grid's own measure of its longest label, against where its centred splitter stands.
+        const int shown = grid->GetSplitterPosition();
+        grid->SetSplitterLeft(true);
+        EXPECT_GE(shown, grid->GetSplitterPosition());
+        for (wxWindow* child : dlg->GetChildren())
+            if (auto* button = dynamic_cast<wxButton*>(child)) {
+                EXPECT_GE(button->GetSize().y, button->GetBestSize().y) << button->GetLabel();
+                EXPECT_FALSE(button->GetRect().Intersects(grid->GetRect())) << button->GetLabel();
+            }
+        dlg->Hide();
+    }
+}

@@ -3,7 +3,10 @@
 
 #include <fstream>
 
+#include <wx/button.h>
 #include <wx/display.h>
+#include <wx/listctrl.h>
+#include <wx/propgrid/propgrid.h>
 
 #include "FileStore.h"
 #include "DemoLayout.h"
@@ -259,4 +262,63 @@ TEST_F(FrameTest, DamagedLayoutsStillGiveAWindowOnScreenWithTheList)
         }
     }
     unlink(start.file("layout.ini").c_str());
+}
+
+TEST_F(FrameTest, EachSidePaneAtItsBestSizeShowsItsTextsAndAtItsLeastKeepsItsRowsApart)
+{
+    Make();
+    frame->EnablePanes();
+    frame->RefreshPanes();
+    frame->Show();
+    RunPending();
+    for (const char* name : {"Video Sources", "Boards Management", "Triggers Management", "Video Sources Management",
+                             "ROIs Management", "Lanes Management", "Post Processor Management"}) {
+        SCOPED_TRACE(name);
+        wxAuiPaneInfo& info = frame->aui.GetPane(name);
+        ASSERT_TRUE(info.IsOk());
+        wxWindow* pane = info.window;
+        const wxSize best = info.best_size, least = info.min_size;
+        SCOPED_TRACE(wxString::Format("best %dx%d, least %dx%d", best.x, best.y, least.x, least.y).ToStdString());
+        // Never smaller than the sizes the panes were designed with.
+        EXPECT_GE(best.x, 150);
+        EXPECT_GE(best.y, 150);
+        EXPECT_GE(least.x, 50);
+        EXPECT_GE(least.y, 50);
+
+        // The pane laid out at that size as the dock would size it (kept hidden, so the dock
+        // does not size it back).
+        auto resize = [&](const wxSize& size) {
+            pane->SetSize(size);
+            wxSizeEvent sized(size, pane->GetId());
+            pane->GetEventHandler()->ProcessEvent(sized);
+        };
+        resize(best);
+        for (wxWindow* child : pane->GetChildren()) {
+            if (!child->IsShown()) continue;
+            if (auto* grid = dynamic_cast<wxPropertyGrid*>(child)) {
+                // The grid's own measure of its longest label, against where its centred splitter stands.
+                grid->CenterSplitter();
+                const int shown = grid->GetSplitterPosition();
+                grid->SetSplitterLeft(true);
+                EXPECT_GE(shown, grid->GetSplitterPosition());
+                int rows = 0;
+                for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it) ++rows;
+                EXPECT_GE(grid->GetSize().y, rows * grid->GetRowHeight()) << "rows out of view";
+            } else if (dynamic_cast<wxListCtrl*>(child)) {
+                EXPECT_GT(child->GetSize().y, 0) << "a list with no rows in view";
+            } else if (auto* button = dynamic_cast<wxButton*>(child)) {
+                EXPECT_LE(button->GetBestSize().x, button->GetSize().x) << button->GetLabel();
+            }
+        }
+
+        // At its least size the rows may be short, but none is drawn over another.
+        resize(least);
+        const wxWindowList& children = pane->GetChildren();
+        for (auto a = children.begin(); a != children.end(); ++a)
+            for (auto b = std::next(a); b != children.end(); ++b) {
+                const wxRect ra = (*a)->GetRect(), rb = (*b)->GetRect();
+                if ((*a)->IsShown() && (*b)->IsShown() && !ra.IsEmpty() && !rb.IsEmpty())
+                    EXPECT_FALSE(ra.Intersects(rb)) << (*a)->GetName() << " over " << (*b)->GetName();
+            }
+    }
 }

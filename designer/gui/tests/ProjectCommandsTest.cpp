@@ -181,6 +181,7 @@ TEST_F(ProjectCommandsTest, MenusAfterNewCloseLoadAndDownload)
     commands.CloseProject(*frame);
     EXPECT_EQ(MenuState(frame), none);
     EXPECT_EQ(TheProject.projectOpen, 0);
+    EXPECT_EQ(frame->GetTitle(), MyFrame::kBaseTitle);
 
     {
         wxMutexLocker lock(TheProject.siteSettingsMutex);

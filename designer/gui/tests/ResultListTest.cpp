@@ -136,3 +136,15 @@ TEST_F(ResultListTest, ActivatingARowOpensItsReadAndAClosedProjectEmptiesTheList
     list->RefreshList();
     EXPECT_EQ(0, list->list->GetItemCount());
 }
+
+TEST_F(ResultListTest, EveryColumnHeadingShowsWhole)
+{
+    // The heading's text and the margins the header draws on either side of it.
+    wxListCtrl* rows = list->list;
+    for (int c = 0; c < rows->GetColumnCount(); ++c) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        rows->GetColumn(c, column);
+        EXPECT_LE(rows->GetTextExtent(column.GetText()).x + 12, rows->GetColumnWidth(c)) << column.GetText();
+    }
+}

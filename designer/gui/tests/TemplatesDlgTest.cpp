@@ -116,7 +116,9 @@ TEST_F(TemplatesDlgTest, TheFileFillsTheListsAndSettings)
     EXPECT_EQ("Templates Manager", dlg.GetTitle());
     EXPECT_EQ("tview", dlg.GetName());
     EXPECT_FALSE(dlg.HasFlag(wxRESIZE_BORDER));
-    EXPECT_EQ(wxSize(800, 600), dlg.GetSize());
+    // 800 x 600, wider when its five labels need more (the labels' check is in the layout case).
+    EXPECT_GE(dlg.GetSize().x, 800);
+    EXPECT_EQ(600, dlg.GetSize().y);
     // A country whose templates are all out of use is on the left only.
     EXPECT_EQ((std::vector<wxString>{"ITA", "FRA", "DEU"}), Rows(dlg.availableList));
     EXPECT_EQ((std::vector<wxString>{"ITA", "DEU"}), Rows(dlg.usedList));
@@ -379,6 +381,12 @@ TEST_F(TemplatesDlgTest, LayoutFollowsTheClientSize)
     EXPECT_EQ(wxRect(355, 125, 80, 25), r.remove);
     EXPECT_EQ(wxRect(5, 533, 385, 25), r.save);
     EXPECT_EQ(wxRect(400, 533, 385, 25), r.exit);
+    // Labels 24 and fields 34 high: the lists and their buttons move down 13 pixels.
+    const TemplatesDlg::Rects tall = TemplatesDlg::LayoutRects(790, 560, 24, 34);
+    EXPECT_EQ(wxRect(5, 31, 148, 34), tall.field[0]);
+    EXPECT_EQ(wxRect(5, 88, 345, 442), tall.availableList);
+    EXPECT_EQ(wxRect(355, 108, 80, 25), tall.add);
+    EXPECT_EQ(r.save, tall.save);
     // Too small a window: no negative sizes.
     const TemplatesDlg::Rects tiny = TemplatesDlg::LayoutRects(40, 50);
     EXPECT_EQ(0, tiny.availableList.width);
@@ -389,9 +397,16 @@ TEST_F(TemplatesDlgTest, LayoutFollowsTheClientSize)
     dlg.Show();
     RunPending();
     const wxSize c = dlg.GetClientSize();
-    const TemplatesDlg::Rects placed = TemplatesDlg::LayoutRects(c.x, c.y);
+    const TemplatesDlg::Rects placed = TemplatesDlg::LayoutRects(c.x, c.y, dlg.labelHeight, dlg.fieldHeight);
     EXPECT_EQ(placed.usedList, dlg.usedList->GetRect());
     EXPECT_EQ(placed.exit, dlg.exitButton->GetRect());
     EXPECT_EQ(placed.usedList.width, dlg.usedList->GetColumnWidth(0));
+    // Every label whole on its row, every field as tall as the toolkit draws it.
+    for (wxStaticText* label : dlg.labels) {
+        EXPECT_LE(label->GetTextExtent(label->GetLabel()).x, label->GetSize().x) << label->GetLabel();
+        EXPECT_GE(label->GetSize().y, label->GetBestSize().y) << label->GetLabel();
+    }
+    for (wxWindow* field : {static_cast<wxWindow*>(dlg.useChoice), static_cast<wxWindow*>(dlg.discardThreshold)})
+        EXPECT_GE(field->GetSize().y, field->GetBestSize().y);
     dlg.Hide();
 }

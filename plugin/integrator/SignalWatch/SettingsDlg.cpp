@@ -13,6 +13,7 @@
 #include "PinStateRequest.h"
 #include "PinStateScan.h"
 #include "SettingsLayout.h"
+#include "TextFit.h"
 #include "TransitTracker.h"
 #include "ViewFrame.h"
 
@@ -71,7 +72,7 @@ SettingsDlg::SettingsDlg(wxWindow* parent, const wxString& projectText, TransitT
     lprChoice = new wxChoice(this, ID_LPR_CHOICE);
     for (size_t i = 0; i < lprLoader.GetCount(); ++i) lprChoice->Append(lprLoader.GetPrototype(i)->GetName());
     if (lprLoader.GetCount() > 0) lprChoice->SetSelection(0);
-    choiceHeight = std::max(laneChoice->GetBestSize().y, lprChoice->GetBestSize().y);
+    choiceHeight = std::max(FitHeight(laneChoice, 20), FitHeight(lprChoice, 20));
 
     startButton = new wxButton(this, ID_START_SAMPLING, "Start Sampling");
     stopButton = new wxButton(this, ID_STOP_SAMPLING, "Stop Sampling");

@@ -17,6 +17,7 @@
 #include "MessageIds.h"
 #include "PinStateRequest.h"
 #include "PluginBoardManager.h"
+#include "TextFit.h"
 
 namespace trigger {
 
@@ -61,6 +62,7 @@ SettingsDlg::SettingsDlg(wxWindow* parent, const wxString& description, TriggerR
     laneChoice_ = new wxChoice(this, ID_LANE);
     for (const LaneEntry& l : lanes_) laneChoice_->Append(l.name);
     if (!lanes_.empty()) laneChoice_->SetSelection(0);
+    choiceHeight_ = FitHeight(laneChoice_, 20);
     start_ = new wxButton(this, ID_START, "Start Sampling");
     stop_ = new wxButton(this, ID_STOP, "Stop Sampling");
     pause_ = new wxButton(this, ID_PAUSE, "Pause Sampling");
@@ -167,7 +169,7 @@ void SettingsDlg::SetButtons(bool sampling)
 void SettingsDlg::DoLayout()
 {
     const wxSize c = GetClientSize();
-    const DialogLayout d = LayOutDialog(c.x, c.y);
+    const DialogLayout d = LayOutDialog(c.x, c.y, choiceHeight_);
     Place(view_, d.view);
     Place(laneChoice_, d.laneChoice);
     Place(start_, d.startSampling);
@@ -190,7 +192,7 @@ void SettingsDlg::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     const wxSize c = GetClientSize();
-    const DialogLayout d = LayOutDialog(c.x, c.y);
+    const DialogLayout d = LayOutDialog(c.x, c.y, choiceHeight_);
     dc.SetPen(wxPen(wxColour(200, 200, 200)));
     dc.SetBrush(wxBrush(wxColour(0, 0, 0)));
     for (const PictureRect& r : {d.viewPanel, d.controlPanel}) dc.DrawRectangle(r.left, r.top, r.width, r.height);

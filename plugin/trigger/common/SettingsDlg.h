@@ -117,6 +117,7 @@ private:
     std::vector<LaneEntry> lanes_;
     std::vector<BoardEntry> boards_;
     wxChoice* laneChoice_ = nullptr;
+    int choiceHeight_ = 20;   // the lane choice's row: what its text needs, at least 20
     wxButton* start_ = nullptr;
     wxButton* stop_ = nullptr;
     wxButton* pause_ = nullptr;

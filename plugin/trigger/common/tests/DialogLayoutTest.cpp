@@ -25,3 +25,15 @@ TEST(DialogLayout, OddSizesUseIntegerQuarters)
     EXPECT_EQ(d.grid, (PictureRect{752, 90, 248, 498}));
     EXPECT_EQ(d.saveExit.top, 679);
 }
+
+TEST(DialogLayout, ATallerLaneChoicePushesTheRowsBelowItDown)
+{
+    EXPECT_EQ(trigger::LayOutDialog(800, 600, 12).grid, trigger::LayOutDialog(800, 600).grid);   // never below 20
+    // A choice 34 high: 14 pixels more, taken from the grid.
+    const trigger::DialogLayout d = trigger::LayOutDialog(800, 600, 34);
+    EXPECT_EQ(d.laneChoice, (PictureRect{602, 0, 198, 34}));
+    EXPECT_EQ(d.startSampling, (PictureRect{602, 38, 198, 20}));
+    EXPECT_EQ(d.pauseSampling, (PictureRect{602, 82, 198, 20}));
+    EXPECT_EQ(d.grid, (PictureRect{602, 104, 198, 381}));
+    EXPECT_EQ(d.update, (PictureRect{602, 510, 198, 20}));
+}

@@ -29,6 +29,7 @@
 #include <wx/testing.h>
 #include <wx/timer.h>
 
+#include "DialogLayout.h"
 #include "FakeControl.h"
 #include "MessageIds.h"
 #include "PeerProcess.h"
@@ -398,14 +399,17 @@ TEST_F(TriggerDialog, PhaseGateSamplesTheCameraDrawsTheAreaAndShowsTheLamps)
                    "<PIN><ID>1<\\ID><VALUE>0<\\VALUE><\\PIN><\\BOARD>";
     const int result = ShowSettings(t, *pane, Project(url), {
         [&](wxDialog& d) {
-            // Laid out from the client size: the view on the left three quarters.
+            // Laid out from the client size: the view on the left three quarters, the lane
+            // choice as tall as its text needs and the rows below it moved down.
             const wxSize c = d.GetClientSize();
             EXPECT_EQ(View(d)->GetPosition(), wxPoint(2, 2));
             EXPECT_EQ(View(d)->GetSize(), wxSize(3 * c.x / 4 - 2, c.y - 2));
-            EXPECT_EQ(Grid(d)->GetPosition(), wxPoint(3 * c.x / 4 + 2, 90));
+            wxChoice* lanes = wxDynamicCast(d.FindWindow(ID_LANE), wxChoice);
+            EXPECT_GE(lanes->GetSize().y, lanes->GetBestSize().y);
+            const PictureRect g = trigger::LayOutDialog(c.x, c.y, lanes->GetSize().y).grid;
+            EXPECT_EQ(Grid(d)->GetRect(), wxRect(g.left, g.top, g.width, g.height));
             EXPECT_EQ(Button(d, ID_SAVE_EXIT)->GetPosition(), wxPoint(3 * c.x / 4 + 2, c.y - 24));
             EXPECT_EQ(Button(d, ID_SAVE_EXIT)->GetLabel(), "Save && Exit");
-            wxChoice* lanes = wxDynamicCast(d.FindWindow(ID_LANE), wxChoice);
             EXPECT_EQ(lanes->GetCount(), 4u);
             EXPECT_EQ(lanes->GetSelection(), 0);
             EXPECT_TRUE(Button(d, ID_START)->IsEnabled());

@@ -1,0 +1,19 @@
+#pragma once
+// The room a control needs to show its text under the system's font and theme. Windows here
+// place their controls by hand at figures made for small fonts; GTK draws most controls
+// larger, so each row, column and window takes the control's own best size when that is more.
+class wxListCtrl;
+class wxPropertyGrid;
+class wxWindow;
+
+// The control's best height (or width), never less than the layout's own figure.
+int FitHeight(const wxWindow* control, int least);
+int FitWidth(const wxWindow* control, int least);
+
+// How wide a property grid's label column must be for every row's label to show whole, with
+// the row's indent and the grid's margin.
+int GridLabelWidth(wxPropertyGrid* grid);
+
+// Widens each column of a report list whose heading would be cut, as far as the list's own
+// measure of the heading asks; wider columns keep their width.
+void FitColumnHeadings(wxListCtrl* list);
