@@ -3,7 +3,6 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/propgrid/props.h>
-#include <wx/settings.h>
 
 #include "GridValues.h"
 #include "PaneLayout.h"
@@ -28,7 +27,7 @@ GestioneAccesso::GestioneAccesso(wxWindow* parent)
     Bind(wxEVT_BUTTON, &GestioneAccesso::OnButton, this, ID_CONFIRM);
     Bind(wxEVT_BUTTON, &GestioneAccesso::OnButton, this, ID_CANCEL);
     Bind(wxEVT_SIZE, &GestioneAccesso::OnSize, this);
-    SetMinClientSize(wxSize(2 * GridLabelWidth(grid) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid),
+    SetMinClientSize(wxSize(GridWidthForLabels(grid),
                             2 * FitHeight(confirmButton, 20) + 5 + 3 * grid->GetRowHeight()));
     DoLayout();
 }

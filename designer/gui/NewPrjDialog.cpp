@@ -8,7 +8,6 @@
 #include <wx/msgdlg.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
-#include <wx/settings.h>
 
 #include "GridValues.h"
 #include "PaneLayout.h"
@@ -48,7 +47,7 @@ NewPrjDialog::NewPrjDialog(wxWindow* parent, const wxPoint& pos, const wxSize& s
     SetEscapeId(ID_CANCEL);
     // The splitter stays centred: the grid is twice as wide as its longest label needs.
     const int buttons = 2 * FitHeight(createButton, 19) + 4;
-    const wxSize least(2 * GridLabelWidth(grid) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid),
+    const wxSize least(GridWidthForLabels(grid),
                        buttons + 3 * grid->GetRowHeight());
     SetMinClientSize(least);
     SetSize(std::max(250, GetMinSize().x), std::max(400, GetMinSize().y));

@@ -5,7 +5,6 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/propgrid/propgrid.h>
-#include <wx/settings.h>
 
 #include "TextFit.h"
 
@@ -16,7 +15,7 @@ PaneTexts MeasurePaneTexts(wxWindow* pane)
         if (auto* button = dynamic_cast<wxButton*>(child)) {
             t.width = std::max(t.width, FitWidth(button, 0));
         } else if (auto* grid = dynamic_cast<wxPropertyGrid*>(child)) {
-            t.width = std::max(t.width, 2 * GridLabelWidth(grid) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid));
+            t.width = std::max(t.width, GridWidthForLabels(grid));
             int rows = 0;
             for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it) ++rows;
             t.gridRows = std::max(t.gridRows, rows * grid->GetRowHeight() + 2);

@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/settings.h>
 
 int FitHeight(const wxWindow* control, int least) { return std::max(least, control->GetBestSize().y); }
 
@@ -25,6 +26,11 @@ int GridLabelWidth(wxPropertyGrid* grid)
     }
     // The margin on the left, the label's inner padding and the splitter's own pixels.
     return widest + grid->GetMarginWidth() + 2 * wxPG_XBEFORETEXT + 4;
+}
+
+int GridWidthForLabels(wxPropertyGrid* grid)
+{
+    return 2 * GridLabelWidth(grid) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
 }
 
 void FitColumnHeadings(wxListCtrl* list)

@@ -14,6 +14,10 @@ int FitWidth(const wxWindow* control, int least);
 // the row's indent and the grid's margin.
 int GridLabelWidth(wxPropertyGrid* grid);
 
+// How wide a property grid must be for its labels to show whole with the splitter centred and a
+// vertical scroll bar beside the rows.
+int GridWidthForLabels(wxPropertyGrid* grid);
+
 // Widens each column of a report list whose heading would be cut, as far as the list's own
 // measure of the heading asks; wider columns keep their width.
 void FitColumnHeadings(wxListCtrl* list);
