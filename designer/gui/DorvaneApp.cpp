@@ -1,5 +1,7 @@
 #include "DorvaneApp.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +16,23 @@
 #include "platform/Paths.h"
 #include "platform/Signals.h"
 #include "platform/SystemClock.h"
+
+namespace {
+// Under a window manager wxGTK holds a window's first show until the manager has told the size
+// of its frame, and GTK then lays the window out once at the 2-pixel width wx gave it meanwhile:
+// the menu bar gets less room than its titles need (a GTK critical on the terminal). A window
+// laid out at its own size first keeps that size until the manager's answer places it.
+void LayOutAtOwnSizeFirst(wxTopLevelWindow& window)
+{
+    using SetAllocation = void (*)(void* widget, const int* rectangle);
+    static const auto setAllocation =
+        reinterpret_cast<SetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
+    if (!setAllocation || !window.GetHandle() || window.IsShown()) return;
+    const wxSize size = window.GetSize();
+    const int rectangle[4] = {0, 0, size.x, size.y};
+    setAllocation(window.GetHandle(), rectangle);
+}
+}
 
 DorvaneApp::DorvaneApp() = default;
 DorvaneApp::~DorvaneApp() = default;
@@ -56,6 +75,7 @@ bool DorvaneApp::OnInit()
     TheProject.SetStartFolder(StartFolder());
     InstallPromptsLog();
     frame = new MyFrame(mode, Services());
+    LayOutAtOwnSizeFirst(*frame);
     frame->Show(true);
     ApplyStartOptions(*frame, shell.projects, StartOptionsFromArgs(args));
     return true;

@@ -160,8 +160,9 @@ protected:
     }
     void TearDown() override
     {
-        if (!dir.empty()) EXPECT_EQ("", ToolkitComplaints(dir + "/stderr"));
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+        if (dir.empty()) return;
+        EXPECT_EQ("", ToolkitComplaints(dir + "/stderr"));
+        std::system(("rm -rf '" + dir + "'").c_str());
     }
     std::vector<std::string> Script(const char* command) const
     {

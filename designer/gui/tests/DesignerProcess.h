@@ -77,12 +77,12 @@ inline bool WaitExit(pid_t pid, int seconds, int& status)
     return false;
 }
 
-// The display of the test services, or a private Xvfb of this test.
+// The display of the test services, or a private Xvfb of this test (always one when `own`).
 class TestDisplay {
 public:
-    TestDisplay()
+    explicit TestDisplay(bool own = false)
     {
-        if (const char* d = std::getenv("DISPLAY"); d && *d) {
+        if (const char* d = std::getenv("DISPLAY"); d && *d && !own) {
             name_ = d;
             return;
         }
@@ -140,14 +140,15 @@ inline long WindowPid(::Display* dpy, Window w)
 // an error is no failure of this test.
 inline int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
 
-// The viewable top-level window of that process with that title, or None.
-inline Window FindWindow(::Display* dpy, pid_t pid, const char* title)
+// The viewable top-level window of that process with that title, or None. Under a window
+// manager the program's window is a child of the manager's frame, one level further down.
+inline Window FindWindow(::Display* dpy, pid_t pid, const char* title, Window under = None, int depth = 2)
 {
     XSetErrorHandler(IgnoreXErrors);
     Window root, parent, *children = nullptr;
     unsigned int n = 0;
     Window found = None;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return None;
+    if (!XQueryTree(dpy, under == None ? DefaultRootWindow(dpy) : under, &root, &parent, &children, &n)) return None;
     for (unsigned i = 0; i < n && found == None; ++i) {
         char* name = nullptr;
         XWindowAttributes attr;
@@ -157,8 +158,78 @@ inline Window FindWindow(::Display* dpy, pid_t pid, const char* title)
             found = children[i];
         if (name) XFree(name);
     }
+    for (unsigned i = 0; i < n && found == None && depth > 1; ++i) found = FindWindow(dpy, pid, title, children[i], depth - 1);
     if (children) XFree(children);
     return found;
+}
+
+// openbox on a display, as `make run` starts it on its own X server; ready once it has taken
+// the screen.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display)
+    {
+        if (access("/usr/bin/openbox", X_OK) != 0) return;
+        pid_ = Spawn({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display, "HOME=/nonexistent"}, "/dev/null", "/dev/null");
+        ::Display* dpy = pid_ > 0 ? XOpenDisplay(display.c_str()) : nullptr;
+        if (!dpy) return;
+        const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (!running_ && Clock::now() < deadline) {
+            Atom type;
+            int format;
+            unsigned long count, after;
+            unsigned char* data = nullptr;
+            running_ = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       count == 1;
+            if (data) XFree(data);
+            if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        XCloseDisplay(dpy);
+    }
+    ~WindowManager()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    bool running() const { return running_; }
+
+private:
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+// The rectangle of a window's frame on the screen: the window with the borders and title the
+// window manager has told it of (_NET_FRAME_EXTENTS).
+inline bool FrameOnScreen(::Display* dpy, Window w, int& x, int& y, int& width, int& height)
+{
+    XWindowAttributes attr;
+    Window child;
+    if (!XGetWindowAttributes(dpy, w, &attr) ||
+        !XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+        return false;
+    width = attr.width;
+    height = attr.height;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+    if (XGetWindowProperty(dpy, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 4) {
+        const auto* e = reinterpret_cast<unsigned long*>(data);
+        x -= static_cast<int>(e[0]);
+        y -= static_cast<int>(e[2]);
+        width += static_cast<int>(e[0] + e[1]);
+        height += static_cast<int>(e[2] + e[3]);
+    }
+    if (data) XFree(data);
+    return true;
 }
 
 inline void SendClose(::Display* dpy, Window w)

@@ -79,7 +79,7 @@ protected:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
-        env.push_back("DISPLAY=" + display.name());
+        env.push_back("DISPLAY=" + (startDisplay.empty() ? display.name() : startDisplay));
         env.push_back("DORV_TEST_PROMPTS=" + dir + "/script");
         env.push_back("DORV_TEST_SHELL=" + shell);
         env.push_back("DORV_TEST_START_FOLDER=" + dir);
@@ -105,6 +105,7 @@ protected:
     }
 
     TestDisplay display;
+    std::string startDisplay;  // another display than the test's, when set
     std::string dir;
     int rtspPort = -1;
 };
@@ -243,5 +244,54 @@ TEST_F(DesignerProcess, TheProductProgramAsksTheLoginFirstAndEndsWhenTheWindowSy
     EXPECT_EQ(hadLayout, hasLayout);
     if (hadLayout && hasLayout) {
         EXPECT_EQ(before.st_mtime, after.st_mtime);
+    }
+}
+
+TEST_F(DesignerProcess, UnderAWindowManagerTheMainWindowShowsWholeWithoutToolkitComplaints)
+{
+    // The window manager gets a screen of its own: on the shared one it would frame every test's windows.
+    TestDisplay own(true);
+    ASSERT_FALSE(own.name().empty());
+    WindowManager manager(own.name());
+    if (!manager.running()) GTEST_SKIP() << "no openbox here (make deps installs it)";
+    startDisplay = own.name();
+    // Position, size: the program's first start (no layout), and a saved layout far larger than the
+    // screen, which is brought within it.
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> layout;
+    } cases[] = {{"no saved layout", {}}, {"a layout larger than the screen", {-50, -50, 100000, 100000}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink((dir + "/layout.ini").c_str());
+        if (!c.layout.empty()) {
+            std::ofstream out(dir + "/layout.ini", std::ios::binary);
+            for (std::int32_t v : c.layout) out.write(reinterpret_cast<const char*>(&v), 4);
+            const std::int32_t noPerspective = 0;
+            out.write(reinterpret_cast<const char*>(&noPerspective), 4);
+        }
+        const pid_t pid = Start(kTestProgram, {}, "", "message|Exit?|yes\n");
+        ASSERT_GT(pid, 0);
+        ::Display* dpy = XOpenDisplay(own.name().c_str());
+        ASSERT_NE(dpy, nullptr);
+        const Window w = WaitWindow(dpy, pid);
+        int status = 0;
+        if (w == None) {
+            XCloseDisplay(dpy);
+            WaitExit(pid, 0, status);
+            FAIL() << "the designer showed no window:\n" << ReadFile(dir + "/stdout");
+        }
+        // Framed and placed by the manager: the whole frame, title bar too, on the 1280x1024 screen.
+        int x = 0, y = 0, width = 0, height = 0;
+        const auto onScreen = [&] {
+            return FrameOnScreen(dpy, w, x, y, width, height) && width > 400 && height > 300 && x >= 0 && y >= 0 &&
+                   x + width <= 1280 && y + height <= 1024;
+        };
+        EXPECT_TRUE(camtest::WaitFor(onScreen, std::chrono::seconds(20)))
+            << "frame at " << x << "," << y << " size " << width << "x" << height;
+        SendClose(dpy, w);
+        XCloseDisplay(dpy);
+        ASSERT_TRUE(WaitExit(pid, 60, status)) << "the designer did not end after its window was closed";
+        EXPECT_EQ("", ToolkitComplaints(dir + "/stderr"));
     }
 }
