@@ -42,7 +42,10 @@ if(DORV_SANITIZE)
   # -O1 -g1 (line tables) after the build type's -O2 -g: the stacks of a report keep their
   # files and lines, and the instrumented build compiles in about two thirds of the time.
   add_compile_options(-fsanitize=${DORV_SANITIZE} -fno-omit-frame-pointer -O1 -g1)
-  add_link_options(-fsanitize=${DORV_SANITIZE})
+  # GCC links with --as-needed except when a sanitizer is on: every library named on a link line
+  # would then be loaded by each test process (OpenCV's image codecs alone bring in GDAL and a
+  # hundred more), and loading them under a sanitizer is most of a short case's time.
+  add_link_options(-fsanitize=${DORV_SANITIZE} -Wl,--as-needed)
   if(DORV_SANITIZE MATCHES "undefined")
     # A finding fails the test instead of scrolling past.
     add_compile_options(-fno-sanitize-recover=undefined)
