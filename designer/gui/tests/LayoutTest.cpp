@@ -18,6 +18,10 @@
 #include "ViewFrame.h"
 
 namespace {
+const char* const kSidePanes[] = {"Video Sources",   "Boards Management", "Triggers Management",
+                                  "Video Sources Management", "ROIs Management", "Lanes Management",
+                                  "Post Processor Management"};
+
 std::string Int(std::int32_t v)
 {
     std::string s;
@@ -271,8 +275,7 @@ TEST_F(FrameTest, EachSidePaneAtItsBestSizeShowsItsTextsAndAtItsLeastKeepsItsRow
     frame->RefreshPanes();
     frame->Show();
     RunPending();
-    for (const char* name : {"Video Sources", "Boards Management", "Triggers Management", "Video Sources Management",
-                             "ROIs Management", "Lanes Management", "Post Processor Management"}) {
+    for (const char* name : kSidePanes) {
         SCOPED_TRACE(name);
         wxAuiPaneInfo& info = frame->aui.GetPane(name);
         ASSERT_TRUE(info.IsOk());
@@ -320,5 +323,34 @@ TEST_F(FrameTest, EachSidePaneAtItsBestSizeShowsItsTextsAndAtItsLeastKeepsItsRow
                 if ((*a)->IsShown() && (*b)->IsShown() && !ra.IsEmpty() && !rb.IsEmpty())
                     EXPECT_FALSE(ra.Intersects(rb)) << (*a)->GetName() << " over " << (*b)->GetName();
             }
+    }
+}
+
+// Shown, so GTK lays each size out as a squeezed dock gives it: a grid or list with no room for
+// a row gives way (GTK cannot fit its scroll bar in less and complains) and comes back with the room.
+TEST_F(FrameTest, EachSidePaneShrunkWhileShownGivesNoGridOrListLessThanARow)
+{
+    Make();
+    frame->EnablePanes();
+    frame->RefreshPanes();
+    frame->Show();
+    RunPending();
+    for (const char* name : kSidePanes) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(frame->aui.GetPane(name).IsOk());
+        frame->aui.GetPane(name).Show();
+        frame->aui.Update();
+        RunPending();
+        const wxAuiPaneInfo& info = frame->aui.GetPane(name);
+        wxWindow* pane = info.window;
+        const auto noneTooSmall = [pane] { toolkit::ExpectScrolledHiddenOrARowTall(pane); };
+        toolkit::ResizeStepByStep(pane, info.best_size, info.min_size, 6, noneTooSmall);
+        toolkit::ResizeStepByStep(pane, info.min_size, info.best_size, 1, noneTooSmall);
+        for (wxWindow* child : pane->GetChildren())
+            if (dynamic_cast<wxPropertyGrid*>(child) || dynamic_cast<wxListCtrl*>(child))
+                EXPECT_TRUE(child->IsShown()) << child->GetName() << " not back at the best size";
+        frame->aui.GetPane(name).Hide();
+        frame->aui.Update();
+        RunPending();
     }
 }
