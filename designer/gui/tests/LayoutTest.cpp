@@ -327,7 +327,7 @@ TEST_F(FrameTest, EachSidePaneAtItsBestSizeShowsItsTextsAndAtItsLeastKeepsItsRow
 }
 
 // Shown, so GTK lays each size out as a squeezed dock gives it: a grid or list with no room for
-// a row gives way (GTK cannot fit its scroll bar in less and complains) and comes back with the room.
+// its scroll bar gives way (GTK cannot fit the bar in less and complains) and comes back with it.
 TEST_F(FrameTest, EachSidePaneShrunkWhileShownGivesNoGridOrListLessThanARow)
 {
     Make();
@@ -337,20 +337,20 @@ TEST_F(FrameTest, EachSidePaneShrunkWhileShownGivesNoGridOrListLessThanARow)
     RunPending();
     for (const char* name : kSidePanes) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(frame->aui.GetPane(name).IsOk());
-        frame->aui.GetPane(name).Show();
-        frame->aui.Update();
-        RunPending();
         const wxAuiPaneInfo& info = frame->aui.GetPane(name);
+        ASSERT_TRUE(info.IsOk());
+        const wxSize best = info.best_size, least = info.min_size;
         wxWindow* pane = info.window;
+        // Out of the dock, which would size it back at its next layout.
+        frame->aui.DetachPane(pane);
+        pane->Move(0, 0);
+        pane->Show();
         const auto noneTooSmall = [pane] { toolkit::ExpectScrolledHiddenOrARowTall(pane); };
-        toolkit::ResizeStepByStep(pane, info.best_size, info.min_size, 6, noneTooSmall);
-        toolkit::ResizeStepByStep(pane, info.min_size, info.best_size, 1, noneTooSmall);
+        toolkit::ResizeStepByStep(pane, best, least, 6, noneTooSmall);
+        toolkit::ResizeStepByStep(pane, least, best, 1, noneTooSmall);
         for (wxWindow* child : pane->GetChildren())
             if (dynamic_cast<wxPropertyGrid*>(child) || dynamic_cast<wxListCtrl*>(child))
                 EXPECT_TRUE(child->IsShown()) << child->GetName() << " not back at the best size";
-        frame->aui.GetPane(name).Hide();
-        frame->aui.Update();
-        RunPending();
+        pane->Hide();
     }
 }
