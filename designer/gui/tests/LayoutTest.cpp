@@ -22,6 +22,14 @@ const char* const kSidePanes[] = {"Video Sources",   "Boards Management", "Trigg
                                   "Video Sources Management", "ROIs Management", "Lanes Management",
                                   "Post Processor Management"};
 
+void ShowWithItsPanesEnabled(MyFrame* frame)
+{
+    frame->EnablePanes();
+    frame->RefreshPanes();
+    frame->Show();
+    RunPending();
+}
+
 std::string Int(std::int32_t v)
 {
     std::string s;
@@ -270,11 +278,7 @@ TEST_F(FrameTest, DamagedLayoutsStillGiveAWindowOnScreenWithTheList)
 
 TEST_F(FrameTest, EachSidePaneAtItsBestSizeShowsItsTextsAndAtItsLeastKeepsItsRowsApart)
 {
-    Make();
-    frame->EnablePanes();
-    frame->RefreshPanes();
-    frame->Show();
-    RunPending();
+    ShowWithItsPanesEnabled(Make());
     for (const char* name : kSidePanes) {
         SCOPED_TRACE(name);
         wxAuiPaneInfo& info = frame->aui.GetPane(name);
@@ -330,11 +334,7 @@ TEST_F(FrameTest, EachSidePaneAtItsBestSizeShowsItsTextsAndAtItsLeastKeepsItsRow
 // its scroll bar gives way (GTK cannot fit the bar in less and complains) and comes back with it.
 TEST_F(FrameTest, EachSidePaneShrunkWhileShownGivesNoGridOrListLessThanARow)
 {
-    Make();
-    frame->EnablePanes();
-    frame->RefreshPanes();
-    frame->Show();
-    RunPending();
+    ShowWithItsPanesEnabled(Make());
     for (const char* name : kSidePanes) {
         SCOPED_TRACE(name);
         const wxAuiPaneInfo& info = frame->aui.GetPane(name);
