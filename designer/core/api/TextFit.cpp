@@ -67,7 +67,8 @@ int ScrollBarLength(wxWindow* parent)
 
 void PlaceScrolled(wxWindow* control, const wxRect& where)
 {
-    const int least = std::max(RowHeight(control), ScrollBarLength(control) + control->GetWindowBorderSize().y);
+    const int bar = ScrollBarLength(control->GetParent()) + control->GetWindowBorderSize().y;
+    const int least = std::max(RowHeight(control), bar);
     const bool room = where.width >= least && where.height >= least;
     // Hidden before it shrinks and sized before it shows, so GTK never lays it out too small.
     if (!room && control->IsShown()) control->Hide();
