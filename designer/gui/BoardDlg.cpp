@@ -17,6 +17,7 @@
 #include "ParametriScheda.h"
 #include "Project.h"
 #include "ProjectHalt.h"
+#include "TextFit.h"
 #include "UiPrompts.h"
 
 namespace {
@@ -93,9 +94,9 @@ void BoardDlg::ApplyLayout()
 {
     const wxSize c = GetClientSize();
     const ItemPaneRects r = ItemPaneLayout(c.x, c.y);
-    grid->SetSize(r.grid);
+    PlaceScrolled(grid, r.grid);
     addButton->SetSize(r.add);
-    list->SetSize(r.list);
+    PlaceScrolled(list, r.list);
     modifyButton->SetSize(r.modify);
     removeButton->SetSize(r.remove);
 }

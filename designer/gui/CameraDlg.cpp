@@ -23,6 +23,7 @@
 #include "ParametriScheda.h"
 #include "Project.h"
 #include "ProjectHalt.h"
+#include "TextFit.h"
 #include "UiPrompts.h"
 
 namespace {
@@ -85,9 +86,9 @@ void CameraDlg::ApplyLayout()
 {
     const wxSize c = GetClientSize();
     const Rects r = LayoutRects(c.x, c.y);
-    grid->SetSize(r.grid);
+    PlaceScrolled(grid, r.grid);
     addButton->SetSize(r.add);
-    list->SetSize(r.list);
+    PlaceScrolled(list, r.list);
     startButton->SetSize(r.start);
     stopButton->SetSize(r.stop);
     modifyStreamingButton->SetSize(r.modifyStreaming);

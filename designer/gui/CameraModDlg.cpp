@@ -10,6 +10,7 @@
 #include "GridValues.h"
 #include "PaneLayout.h"
 #include "Project.h"
+#include "TextFit.h"
 
 CameraModDlg::CameraModDlg(wxWindow* parent, const wxString& name, const wxPoint& pos, const wxSize& size,
                            Camera& cam)
@@ -55,7 +56,7 @@ void CameraModDlg::ApplyLayout()
 {
     const wxSize c = GetClientSize();
     const Rects r = LayoutRects(c.x, c.y);
-    grid->SetSize(r.grid);
+    PlaceScrolled(grid, r.grid);
     updateButton->SetSize(r.update);
     exitButton->SetSize(r.exit);
 }

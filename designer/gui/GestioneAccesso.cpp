@@ -90,7 +90,7 @@ void GestioneAccesso::DoLayout()
     // Children move here, never while painting: moving them from a paint loops on GTK.
     const wxSize c = GetClientSize();
     const int b = FitHeight(confirmButton, 20);
-    grid->SetSize(LayoutRect(0, 0, c.x, c.y - 2 * b - 5));
+    PlaceScrolled(grid, LayoutRect(0, 0, c.x, c.y - 2 * b - 5));
     confirmButton->SetSize(LayoutRect(0, c.y - 2 * b - 4, c.x, b));
     cancelButton->SetSize(LayoutRect(0, c.y - b - 2, c.x, b));
 }

@@ -19,6 +19,7 @@
 #include "PaneWarning.h"
 #include "Project.h"
 #include "ProjectHalt.h"
+#include "TextFit.h"
 #include "UiPrompts.h"
 
 namespace {
@@ -83,8 +84,8 @@ void GestioneLane::ApplyLayout()
 {
     const wxSize c = GetClientSize();
     const Rects r = LayoutRects(c.x, c.y);
-    list->SetSize(r.list);
-    grid->SetSize(r.grid);
+    PlaceScrolled(list, r.list);
+    PlaceScrolled(grid, r.grid);
     modifyButton->SetSize(r.modify);
     removeButton->SetSize(r.remove);
 }

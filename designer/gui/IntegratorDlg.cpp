@@ -19,6 +19,7 @@
 #include "PluginSettingsText.h"
 #include "Project.h"
 #include "ProjectHalt.h"
+#include "TextFit.h"
 #include "UiPrompts.h"
 
 namespace {
@@ -65,9 +66,9 @@ void IntegratorDlg::ApplyLayout()
 {
     const wxSize c = GetClientSize();
     const Rects r = LayoutRects(c.x, c.y);
-    grid->SetSize(r.grid);
+    PlaceScrolled(grid, r.grid);
     addButton->SetSize(r.add);
-    list->SetSize(r.list);
+    PlaceScrolled(list, r.list);
     modifyButton->SetSize(r.modify);
     removeButton->SetSize(r.remove);
 }

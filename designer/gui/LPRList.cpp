@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include "LPRPackage.h"
+#include "PaneLayout.h"
 #include "Project.h"
 #include "ShowFrameDlg.h"
 #include "TextFit.h"
@@ -102,7 +103,7 @@ void LPRList::LayOut()
     // A pane squeezed smaller than its labels keeps its children at zero size, never negative.
     status->SetSize(5, 2, std::max(w - 10, 0), 20);
     title->SetSize(0, 22, std::max(w, 0), 20);
-    list->SetSize(0, 44, std::max(w, 0), std::max(h - 45, 0));
+    PlaceScrolled(list, LayoutRect(0, 44, w, h - 45));
 }
 
 void LPRList::OnPaint(wxPaintEvent& event)

@@ -9,6 +9,7 @@
 #include "GridValues.h"
 #include "PaneLayout.h"
 #include "Project.h"
+#include "TextFit.h"
 
 LaneDlg::LaneDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, const wxString& name)
     : wxPanel(parent, id, pos, size, wxTAB_TRAVERSAL | wxNO_BORDER, name)
@@ -71,11 +72,11 @@ void LaneDlg::ApplyLayout()
     if (!built_) return;
     const wxSize c = GetClientSize();
     const Rects r = LayoutRects(c.x, c.y);
-    grid->SetSize(r.grid);
+    PlaceScrolled(grid, r.grid);
     addButton->SetSize(r.add);
-    laneList->SetSize(r.laneList);
+    PlaceScrolled(laneList, r.laneList);
     removeButton->SetSize(r.remove);
-    boxList->SetSize(r.boxList);
+    PlaceScrolled(boxList, r.boxList);
     removeBoxButton->SetSize(r.removeBox);
 }
 

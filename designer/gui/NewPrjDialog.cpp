@@ -183,7 +183,7 @@ void NewPrjDialog::DoLayout()
     // Children move here, never while painting: moving them from a paint loops on GTK.
     const wxSize c = GetClientSize();
     const int b = FitHeight(createButton, 19);
-    grid->SetSize(LayoutRect(0, 0, c.x, c.y - 2 * b - 4));
+    PlaceScrolled(grid, LayoutRect(0, 0, c.x, c.y - 2 * b - 4));
     createButton->SetSize(LayoutRect(5, c.y - 2 * b - 2, c.x - 10, b));
     cancelButton->SetSize(LayoutRect(5, c.y - b - 1, c.x - 10, b));
 }

@@ -18,10 +18,10 @@ PaneTexts MeasurePaneTexts(wxWindow* pane)
             t.width = std::max(t.width, GridWidthForLabels(grid));
             int rows = 0;
             for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it) ++rows;
-            t.gridRows = std::max(t.gridRows, rows * grid->GetRowHeight() + 2);
+            t.gridRows = std::max(t.gridRows, rows * RowHeight(grid) + 2);
         } else if (auto* list = dynamic_cast<wxListCtrl*>(child)) {
-            // A report list's heading and rows are a little taller than its text.
-            t.listRows = std::max(t.listRows, 4 * (list->GetCharHeight() + 10));
+            // A report list's heading and three rows.
+            t.listRows = std::max(t.listRows, 4 * RowHeight(list));
         }
     }
     return t;

@@ -13,6 +13,7 @@
 #include "Project.h"
 #include "PromptProperties.h"
 #include "TaggedText.h"
+#include "TextFit.h"
 
 namespace {
 const long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
@@ -180,7 +181,7 @@ void ParametriScheda::ApplyLayout()
 {
     const wxSize c = GetClientSize();
     const Rects r = LayoutRects(c.x, c.y);
-    grid->SetSize(r.grid);
+    PlaceScrolled(grid, r.grid);
     updateButton->SetSize(r.update);
     cancelButton->SetSize(r.cancel);
 }

@@ -19,6 +19,7 @@
 #include "PostProcessorPlugin.h"
 #include "Project.h"
 #include "ProjectHalt.h"
+#include "TextFit.h"
 #include "UiPrompts.h"
 
 namespace {
@@ -84,9 +85,9 @@ void ProcessorDlg::ApplyLayout()
     if (!list) return;
     const wxSize c = GetClientSize();
     const Rects r = LayoutRects(c.x, c.y);
-    if (grid) grid->SetSize(r.grid);
+    if (grid) PlaceScrolled(grid, r.grid);
     addButton->SetSize(r.add);
-    list->SetSize(r.list);
+    PlaceScrolled(list, r.list);
     modifyButton->SetSize(r.modify);
     removeButton->SetSize(r.remove);
 }

@@ -161,8 +161,8 @@ void TemplatesDlg::ApplyLayout()
         labels[i]->SetSize(r.label[i]);
         fields[i]->SetSize(r.field[i]);
     }
-    availableList->SetSize(r.availableList);
-    usedList->SetSize(r.usedList);
+    PlaceScrolled(availableList, r.availableList);
+    PlaceScrolled(usedList, r.usedList);
     // Only on a change: setting a column marks the list for a new layout, which holds back
     // drawing its rows, and this runs on every paint.
     if (availableList->GetColumnWidth(0) != r.availableList.width)

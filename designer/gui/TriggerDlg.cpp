@@ -19,6 +19,7 @@
 #include "PluginSettingsText.h"
 #include "Project.h"
 #include "ProjectHalt.h"
+#include "TextFit.h"
 #include "TriggerPlugin.h"
 #include "UiPrompts.h"
 
@@ -102,9 +103,9 @@ void TriggerDlg::ApplyLayout()
 {
     const wxSize c = GetClientSize();
     const ItemPaneRects r = ItemPaneLayout(c.x, c.y);
-    grid->SetSize(r.grid);
+    PlaceScrolled(grid, r.grid);
     addButton->SetSize(r.add);
-    list->SetSize(r.list);
+    PlaceScrolled(list, r.list);
     modifyButton->SetSize(r.modify);
     removeButton->SetSize(r.remove);
 }

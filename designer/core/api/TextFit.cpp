@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/scrolbar.h>
 #include <wx/settings.h>
 
 int FitHeight(const wxWindow* control, int least) { return std::max(least, control->GetBestSize().y); }
@@ -40,4 +41,37 @@ void FitColumnHeadings(wxListCtrl* list)
         list->SetColumnWidth(c, wxLIST_AUTOSIZE_USEHEADER);
         if (list->GetColumnWidth(c) < width) list->SetColumnWidth(c, width);
     }
+}
+
+int RowHeight(const wxWindow* control)
+{
+    if (const auto* grid = dynamic_cast<const wxPropertyGrid*>(control)) return grid->GetRowHeight();
+    return control->GetCharHeight() + 10;
+}
+
+namespace {
+// The least length GTK lays a scroll bar out in under the running theme, as it measures one.
+int ScrollBarLength(wxWindow* parent)
+{
+    static int length = 0;
+    if (!length) {
+        auto* bar = new wxScrollBar;
+        bar->Hide();
+        bar->Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+        length = std::max(1, bar->GetBestSize().y);
+        bar->Destroy();
+    }
+    return length;
+}
+}  // namespace
+
+void PlaceScrolled(wxWindow* control, const wxRect& where)
+{
+    const int bar = ScrollBarLength(control->GetParent()) + control->GetWindowBorderSize().y;
+    const int least = std::max(RowHeight(control), bar);
+    const bool room = where.width >= least && where.height >= least;
+    // Hidden before it shrinks and sized before it shows, so GTK never lays it out too small.
+    if (!room && control->IsShown()) control->Hide();
+    control->SetSize(where.x, where.y, std::max(where.width, 0), std::max(where.height, 0));
+    if (room && !control->IsShown()) control->Show();
 }

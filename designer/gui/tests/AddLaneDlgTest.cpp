@@ -290,3 +290,17 @@ TEST_F(AddLaneTest, AProjectWithoutCamerasOffersNoCamera)
     ASSERT_EQ(2u, TheProject.lanes.GetCount());
     EXPECT_EQ("", TheProject.lanes[1].camname);
 }
+
+// Dragged small while shown, each size laid out by GTK: the grid gives way once it has no
+// room for a row (GTK cannot fit its scroll bar in less and complains) and comes back with it.
+TEST_F(AddLaneTest, ShrunkWhileShownTheGridGivesWayAndComesBack)
+{
+    dlg->Show();
+    const wxSize full(320, 500), small(120, 40);
+    const auto noneTooSmall = [this] { toolkit::ExpectScrolledHiddenOrARowTall(dlg); };
+    toolkit::ResizeStepByStep(dlg, full, small, 12, noneTooSmall);
+    EXPECT_FALSE(dlg->grid->IsShown());
+    toolkit::ResizeStepByStep(dlg, small, full, 1, noneTooSmall);
+    EXPECT_TRUE(dlg->grid->IsShown());
+    dlg->Hide();
+}

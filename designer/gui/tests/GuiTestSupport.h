@@ -2,7 +2,6 @@
 // In-process window tests: one wx application for the whole program on the test services'
 // X display, a wx assertion or a GTK warning fails the running test, and helpers to run
 // queued events.
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +15,8 @@
 #include <wx/init.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
+
+#include "ToolkitLayout.h"
 
 class WxTestEnvironment : public ::testing::Environment {
 public:
@@ -31,11 +32,7 @@ public:
         if (!wxEntryStart(argc, argv)) return;
         wxTheApp->SetExitOnFrameDelete(false);
         wxSetAssertHandler(&WxTestEnvironment::FailOnAssert);
-        // GTK's criticals and warnings (a widget given less room than it must have) are faults
-        // of the window that caused them, though GTK only prints them.
-        // GTK logs through GLib's structured log, so only a writer sees them (wx installs none
-        // unless asked to).
-        g_log_set_writer_func(&WxTestEnvironment::FailOnToolkitComplaint, nullptr, nullptr);
+        toolkit::FailOnComplaints();
         delete wxLog::SetActiveTarget(new wxLogStderr);
         wxInitAllImageHandlers();
         ready_ = true;
@@ -51,20 +48,6 @@ private:
                              const wxString& msg)
     {
         ADD_FAILURE() << "wx assertion " << cond << " " << msg << " in " << func << " at " << file << ":" << line;
-    }
-    static GLogWriterOutput FailOnToolkitComplaint(GLogLevelFlags level, const GLogField* fields, gsize n,
-                                                   gpointer data)
-    {
-        std::string domain, message;
-        for (gsize i = 0; i < n; ++i) {
-            const std::string key = fields[i].key;
-            if (fields[i].length >= 0) continue;   // only texts are looked at
-            if (key == "GLIB_DOMAIN") domain = static_cast<const char*>(fields[i].value);
-            if (key == "MESSAGE") message = static_cast<const char*>(fields[i].value);
-        }
-        if (domain == "Gtk" && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
-            ADD_FAILURE() << "Gtk" << ((level & G_LOG_LEVEL_CRITICAL) ? "-CRITICAL " : "-WARNING ") << message;
-        return g_log_writer_default(level, fields, n, data);
     }
     static inline bool ready_ = false;
 };

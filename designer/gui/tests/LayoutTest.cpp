@@ -18,6 +18,18 @@
 #include "ViewFrame.h"
 
 namespace {
+const char* const kSidePanes[] = {"Video Sources",   "Boards Management", "Triggers Management",
+                                  "Video Sources Management", "ROIs Management", "Lanes Management",
+                                  "Post Processor Management"};
+
+void ShowWithItsPanesEnabled(MyFrame* frame)
+{
+    frame->EnablePanes();
+    frame->RefreshPanes();
+    frame->Show();
+    RunPending();
+}
+
 std::string Int(std::int32_t v)
 {
     std::string s;
@@ -266,13 +278,8 @@ TEST_F(FrameTest, DamagedLayoutsStillGiveAWindowOnScreenWithTheList)
 
 TEST_F(FrameTest, EachSidePaneAtItsBestSizeShowsItsTextsAndAtItsLeastKeepsItsRowsApart)
 {
-    Make();
-    frame->EnablePanes();
-    frame->RefreshPanes();
-    frame->Show();
-    RunPending();
-    for (const char* name : {"Video Sources", "Boards Management", "Triggers Management", "Video Sources Management",
-                             "ROIs Management", "Lanes Management", "Post Processor Management"}) {
+    ShowWithItsPanesEnabled(Make());
+    for (const char* name : kSidePanes) {
         SCOPED_TRACE(name);
         wxAuiPaneInfo& info = frame->aui.GetPane(name);
         ASSERT_TRUE(info.IsOk());
@@ -320,5 +327,30 @@ TEST_F(FrameTest, EachSidePaneAtItsBestSizeShowsItsTextsAndAtItsLeastKeepsItsRow
                 if ((*a)->IsShown() && (*b)->IsShown() && !ra.IsEmpty() && !rb.IsEmpty())
                     EXPECT_FALSE(ra.Intersects(rb)) << (*a)->GetName() << " over " << (*b)->GetName();
             }
+    }
+}
+
+// Shown, so GTK lays each size out as a squeezed dock gives it: a grid or list with no room for
+// its scroll bar gives way (GTK cannot fit the bar in less and complains) and comes back with it.
+TEST_F(FrameTest, EachSidePaneShrunkWhileShownGivesNoGridOrListLessThanARow)
+{
+    ShowWithItsPanesEnabled(Make());
+    for (const char* name : kSidePanes) {
+        SCOPED_TRACE(name);
+        const wxAuiPaneInfo& info = frame->aui.GetPane(name);
+        ASSERT_TRUE(info.IsOk());
+        const wxSize best = info.best_size, least = info.min_size;
+        wxWindow* pane = info.window;
+        // Out of the dock, which would size it back at its next layout.
+        frame->aui.DetachPane(pane);
+        pane->Move(0, 0);
+        pane->Show();
+        const auto noneTooSmall = [pane] { toolkit::ExpectScrolledHiddenOrARowTall(pane); };
+        toolkit::ResizeStepByStep(pane, best, least, 6, noneTooSmall);
+        toolkit::ResizeStepByStep(pane, least, best, 1, noneTooSmall);
+        for (wxWindow* child : pane->GetChildren())
+            if (dynamic_cast<wxPropertyGrid*>(child) || dynamic_cast<wxListCtrl*>(child))
+                EXPECT_TRUE(child->IsShown()) << child->GetName() << " not back at the best size";
+        pane->Hide();
     }
 }

@@ -149,7 +149,7 @@ void SettingsDlg::DoLayout()
     startButton->SetSize(ToWx(l.start));
     stopButton->SetSize(ToWx(l.stop));
     pauseButton->SetSize(ToWx(l.pause));
-    grid->SetSize(ToWx(l.grid));
+    PlaceScrolled(grid, ToWx(l.grid));
     updateButton->SetSize(ToWx(l.update));
     resetButton->SetSize(ToWx(l.resetWires));
     saveButton->SetSize(ToWx(l.saveExit));

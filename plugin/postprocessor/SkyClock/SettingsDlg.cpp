@@ -9,6 +9,7 @@
 
 #include "GridForm.h"
 #include "MessageIds.h"
+#include "TextFit.h"
 #include "Utf8Text.h"
 
 namespace skyclock {
@@ -81,10 +82,10 @@ void SettingsDlg::DoLayout()
     const wxSize client = GetClientSize();
     const int w = client.GetWidth(), h = client.GetHeight();
     const int half = w / 2;
-    grid_->SetSize(5, 5, half - 5, h - 44);
+    PlaceScrolled(grid_, wxRect(5, 5, half - 5, h - 44));
     update_->SetSize(5, h - 43, half - 5, 20);
     save_->SetSize(5, h - 21, half - 5, 20);
-    log_->SetSize(half + 5, 5, half - 10, h - 10);
+    PlaceScrolled(log_, wxRect(half + 5, 5, half - 10, h - 10));
 }
 
 void SettingsDlg::OnSize(wxSizeEvent& event)

@@ -34,7 +34,8 @@ void SettingsHooks::GridChanged(wxPropertyGridEvent& event, wxPropertyGrid&, con
 void SettingsHooks::PinAnswer(const wxString&, ViewFrame&) {}
 
 namespace {
-void Place(wxWindow* w, const PictureRect& r) { w->SetSize(r.left, r.top, r.width, r.height); }
+wxRect ToWx(const PictureRect& r) { return wxRect(r.left, r.top, r.width, r.height); }
+void Place(wxWindow* w, const PictureRect& r) { w->SetSize(ToWx(r)); }
 }  // namespace
 
 SettingsDlg::SettingsDlg(wxWindow* parent, const wxString& description, TriggerRecord& record, SettingsHooks& hooks,
@@ -175,7 +176,7 @@ void SettingsDlg::DoLayout()
     Place(start_, d.startSampling);
     Place(stop_, d.stopSampling);
     Place(pause_, d.pauseSampling);
-    Place(grid_, d.grid);
+    PlaceScrolled(grid_, ToWx(d.grid));
     Place(update_, d.update);
     Place(removeArea_, d.removeArea);
     Place(saveExit_, d.saveExit);

@@ -17,6 +17,7 @@
 
 #include "SettingsDlg.h"
 #include "SkyClockTestSupport.h"
+#include "ToolkitLayout.h"
 #include "UserInput.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SerialPort.h"
@@ -211,6 +212,24 @@ TEST_F(SkyClockDialog, SaveAndExitTakesTheValueStillInItsEditor)
     EXPECT_EQ(s.period, 15);
 }
 
+// Dragged small while shown, each size laid out by GTK: the grid and the log give way once they
+// have no room for a row (GTK cannot fit a scroll bar in less and complains) and come back.
+TEST_F(SkyClockDialog, ShrunkWhileShownTheGridAndLogGiveWayAndComeBack)
+{
+    SkyClockSettings s = On("/dev/no-such-gps", 2);
+    SettingsDlg dlg(nullptr, s, clock);
+    dlg.Show();
+    const wxSize full(600, 400), small(100, 40);
+    const auto noneTooSmall = [&] { toolkit::ExpectScrolledHiddenOrARowTall(&dlg); };
+    toolkit::ResizeStepByStep(&dlg, full, small, 12, noneTooSmall);
+    EXPECT_FALSE(dlg.Grid()->IsShown());
+    EXPECT_FALSE(dlg.LogBox()->IsShown());
+    toolkit::ResizeStepByStep(&dlg, small, full, 1, noneTooSmall);
+    EXPECT_TRUE(dlg.Grid()->IsShown());
+    EXPECT_TRUE(dlg.LogBox()->IsShown());
+    dlg.Hide();
+}
+
 namespace {
 class TestApp : public wxApp {
 public:
@@ -234,6 +253,7 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " " << msg.utf8_string() << " at "
                       << file.utf8_string() << ":" << line;
     });
+    toolkit::FailOnComplaints();
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
