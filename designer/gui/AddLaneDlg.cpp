@@ -34,6 +34,8 @@ AddLaneDlg::AddLaneDlg(wxWindow* parent)
     Bind(wxEVT_SIZE, &AddLaneDlg::OnSize, this);
     Bind(wxEVT_BUTTON, &AddLaneDlg::OnAddLane, this, ID_ADD);
     Bind(wxEVT_BUTTON, &AddLaneDlg::OnCancel, this, ID_CANCEL);
+    // Wide enough for every label beside the centred splitter, never narrower than designed.
+    SetSize(std::max(320, GridWidthForLabels(grid)), 700);
     ApplyLayout();
 }
 
@@ -43,19 +45,19 @@ void AddLaneDlg::BuildPropertyGrid()
     AppendLaneRows(grid, NewLaneRows());
 }
 
-AddLaneDlg::Rects AddLaneDlg::LayoutRects(int w, int h)
+AddLaneDlg::Rects AddLaneDlg::LayoutRects(int w, int h, int b)
 {
     Rects r;
-    r.grid = LayoutRect(0, 0, w, h - 51);
-    r.add = LayoutRect(0, h - 50, w, 24);
-    r.cancel = LayoutRect(0, h - 25, w, 24);
+    r.grid = LayoutRect(0, 0, w, h - 2 * b - 3);
+    r.add = LayoutRect(0, h - 2 * b - 2, w, b);
+    r.cancel = LayoutRect(0, h - b - 1, w, b);
     return r;
 }
 
 void AddLaneDlg::ApplyLayout()
 {
     const wxSize c = GetClientSize();
-    const Rects r = LayoutRects(c.x, c.y);
+    const Rects r = LayoutRects(c.x, c.y, FitHeight(addButton, 24));
     PlaceScrolled(grid, r.grid);
     addButton->SetSize(r.add);
     cancelButton->SetSize(r.cancel);
@@ -160,7 +162,6 @@ void AddLaneDlg::OnAddLane(wxCommandEvent&)
 void RunAddLaneDialog(wxWindow* parent)
 {
     AddLaneDlg dlg(parent);
-    dlg.SetSize(320, 700);
     dlg.Centre(wxBOTH);
     Prompts().RunModal(dlg);
 }

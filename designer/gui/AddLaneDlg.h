@@ -20,7 +20,8 @@ public:
     struct Rects {
         wxRect grid, add, cancel;
     };
-    static Rects LayoutRects(int width, int height);
+    // Buttons of `buttonHeight` (24 at the small fonts the layout was made for) under the grid.
+    static Rects LayoutRects(int width, int height, int buttonHeight = 24);
 
 private:
     void BuildPropertyGrid();

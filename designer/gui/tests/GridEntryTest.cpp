@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/propgrid/propgrid.h>
 
+#include "AddLaneDlg.h"
 #include "CameraModDlg.h"
 #include "DialogFixture.h"
 #include "GestioneAccesso.h"
@@ -132,7 +133,8 @@ TEST_F(GridEntryTest, GridDialogsShowEveryLabelAndButtonWhole)
 {
     auto create = [this] { return new NewPrjDialog(parent, wxDefaultPosition, wxSize(250, 400), 0); };
     const std::function<wxDialog*()> dialogs[] = {create, [this] { return ModifyProject(); },
-                                                  [this] { return LoginParameters(); }};
+                                                  [this] { return LoginParameters(); },
+                                                  [this] { return new AddLaneDlg(parent); }};
     for (const auto& open : dialogs) {
         std::unique_ptr<wxDialog, void (*)(wxDialog*)> dlg(open(), [](wxDialog* d) { d->Destroy(); });
         SCOPED_TRACE(dlg->GetTitle().ToStdString());
