@@ -93,6 +93,21 @@ protected:
     }
     // The process's main window, or None when it ended or showed none within a minute.
     Window WaitWindow(::Display* dpy, pid_t pid) { return WaitForWindow(dpy, pid, kTitle); }
+    // The process's main window on that display, which is left open in `dpy`; None when it showed
+    // none (the display closed then, the process ended and reaped).
+    Window MainWindowOf(pid_t pid, const std::string& displayName, ::Display*& dpy)
+    {
+        dpy = XOpenDisplay(displayName.c_str());
+        if (!dpy) return None;
+        const Window w = WaitWindow(dpy, pid);
+        if (w == None) {
+            XCloseDisplay(dpy);
+            dpy = nullptr;
+            int status = 0;
+            WaitExit(pid, 0, status);
+        }
+        return w;
+    }
     // The process's login window, or None when it ended or showed none within a minute.
     Window WaitLogin(::Display* dpy, pid_t pid)
     {
@@ -141,15 +156,10 @@ TEST_F(DesignerProcess, ClosedByTheWindowManagerItAsksStopsSavesTheLayoutAndEnds
         unlink((dir + "/layout.ini").c_str());
         const pid_t pid = Start(kTestProgram, c.args, c.shell, c.script);
         ASSERT_GT(pid, 0);
-        ::Display* dpy = XOpenDisplay(display.name().c_str());
-        ASSERT_NE(dpy, nullptr);
-        const Window w = WaitWindow(dpy, pid);
+        ::Display* dpy = nullptr;
+        const Window w = MainWindowOf(pid, display.name(), dpy);
+        if (w == None) FAIL() << "the designer showed no window:\n" << ReadFile(dir + "/stdout");
         int status = 0;
-        if (w == None) {
-            XCloseDisplay(dpy);
-            WaitExit(pid, 0, status);
-            FAIL() << "the designer showed no window:\n" << ReadFile(dir + "/stdout");
-        }
         // The scans ran before the window was shown: every fake plug-in is mapped.
         const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
         for (const std::string& plugin : PluginsIn(DORV_TEST_BIN_DIR + "/fakes"))
@@ -272,15 +282,10 @@ TEST_F(DesignerProcess, UnderAWindowManagerTheMainWindowShowsWholeWithoutToolkit
         }
         const pid_t pid = Start(kTestProgram, {}, "", "message|Exit?|yes\n");
         ASSERT_GT(pid, 0);
-        ::Display* dpy = XOpenDisplay(own.name().c_str());
-        ASSERT_NE(dpy, nullptr);
-        const Window w = WaitWindow(dpy, pid);
+        ::Display* dpy = nullptr;
+        const Window w = MainWindowOf(pid, own.name(), dpy);
+        if (w == None) FAIL() << "the designer showed no window:\n" << ReadFile(dir + "/stdout");
         int status = 0;
-        if (w == None) {
-            XCloseDisplay(dpy);
-            WaitExit(pid, 0, status);
-            FAIL() << "the designer showed no window:\n" << ReadFile(dir + "/stdout");
-        }
         // Framed and placed by the manager: the whole frame, title bar too, on the 1280x1024 screen.
         int x = 0, y = 0, width = 0, height = 0;
         const auto onScreen = [&] {
