@@ -1,7 +1,6 @@
 #include "CameraDlg.h"
 #include "PluginTypeRow.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -68,8 +67,7 @@ CameraDlg::CameraDlg(wxWindow* parent, const wxPoint& pos, const wxSize& size, c
 
 CameraDlg::Rects CameraDlg::LayoutRects(int w, int h)
 {
-    // Below the room its rows need the grid gives up height first: no row is drawn over another.
-    const int g = std::max(0, std::min(h * 35 / 100, h - kFixedRows));
+    const int g = ShareAboveFixedRows(h, h * 35 / 100, kFixedRows);
     Rects r;
     r.grid = LayoutRect(0, 0, w, g);
     r.add = LayoutRect(0, g + 2, w, 25);

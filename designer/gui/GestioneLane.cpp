@@ -71,8 +71,7 @@ GestioneLane::GestioneLane(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 GestioneLane::Rects GestioneLane::LayoutRects(int w, int h)
 {
     Rects r;
-    // Below the room its two buttons need the list gives up height: no row is drawn over another.
-    const int l = std::max(0, std::min(h / 3, h - 42));
+    const int l = ShareAboveFixedRows(h, h / 3, 42);   // 42: the two buttons at the bottom
     r.list = LayoutRect(0, 0, w, l);
     r.grid = LayoutRect(0, l, w, h - l - 42);
     r.modify = LayoutRect(0, h - 41, w, 20);
