@@ -1,5 +1,7 @@
 // The access-lock parameters and "apar.dat".
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "PasswordVerifier.h"
@@ -204,6 +206,73 @@ TEST(PasswordVerifier, SaltedAndBoundToItsParameters)
     EXPECT_FALSE(CheckPasswordVerifier(changed, "pw"));
     for (const char* bad : {"", "pw", "pbkdf2-sha256$1000$$", "md5$1000$AAAA$AAAA", "pbkdf2-sha256$0$a$b"})
         EXPECT_FALSE(CheckPasswordVerifier(bad, "pw")) << bad;
+}
+
+std::string Base64(const std::vector<unsigned char>& bytes)
+{
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]), bytes.data(), static_cast<int>(bytes.size()));
+    return out;
+}
+
+std::vector<unsigned char> FromBase64(const std::string& text)
+{
+    std::vector<unsigned char> out(text.size() / 4 * 3);
+    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    out.resize(static_cast<size_t>(n) - std::count(text.begin(), text.end(), '='));
+    return out;
+}
+
+// What OpenSSL's own PBKDF2 derives: the verifiers saved so far were made with it.
+std::vector<unsigned char> OpenSslDerive(const std::string& utf8, const std::vector<unsigned char>& salt,
+                                         int iterations)
+{
+    std::vector<unsigned char> hash(32);
+    EXPECT_EQ(PKCS5_PBKDF2_HMAC(utf8.data(), static_cast<int>(utf8.size()), salt.data(),
+                                static_cast<int>(salt.size()), iterations, EVP_sha256(), 32, hash.data()),
+              1);
+    return hash;
+}
+
+TEST(PasswordVerifier, GivesOpenSslsPbkdf2BytesSoSavedVerifiersStillMatch)
+{
+    struct Case {
+        std::string password;   // UTF-8
+        size_t saltBytes;
+        int iterations;
+    };
+    const std::vector<Case> cases = {
+        {"", 16, 1},
+        {"admin", 16, 2},
+        {"pw", 16, 1000},
+        {std::string(64, 'k'), 16, 3},               // a key of exactly one block
+        {std::string(65, 'k'), 16, 3},               // longer keys are hashed first
+        {std::string(200, 'x') + "\xc3\xa9", 40, 17},  // a longer salt, non-ASCII text
+        {"S\xc3\xa9" "same ouvre-toi", 16, PASSWORD_VERIFIER_ITERATIONS},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> salt(c.saltBytes);
+        for (size_t i = 0; i < salt.size(); ++i)
+            salt[i] = static_cast<unsigned char>(37 * i + c.iterations);
+        const wxString password = wxString::FromUTF8(c.password.c_str());
+        const wxString saved = wxString::FromAscii(("pbkdf2-sha256$" + std::to_string(c.iterations) + "$" +
+                                                   Base64(salt) + "$" +
+                                                   Base64(OpenSslDerive(c.password, salt, c.iterations)))
+                                                      .c_str());
+        SCOPED_TRACE(saved.ToStdString());
+        EXPECT_TRUE(CheckPasswordVerifier(saved, password));
+        EXPECT_FALSE(CheckPasswordVerifier(saved, password + "x"));
+
+        // And what is made now is what OpenSSL derives from its salt.
+        const std::string made = MakePasswordVerifier(password, c.iterations).ToStdString();
+        const size_t hashAt = made.rfind('$');
+        const size_t saltAt = made.rfind('$', hashAt - 1);
+        ASSERT_NE(saltAt, std::string::npos);
+        EXPECT_EQ(FromBase64(made.substr(hashAt + 1)),
+                  OpenSslDerive(c.password, FromBase64(made.substr(saltAt + 1, hashAt - saltAt - 1)),
+                                c.iterations));
+    }
 }
 
 TEST_F(AccessParametersTest, TouchActivityStampsTheTick)
