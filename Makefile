@@ -4,10 +4,10 @@
 # and the suites labelled "threads" under ThreadSanitizer, each in its own build folder.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# Most cases wait on sockets, servers, processes and clocks for much of their time: two cases a
-# processor keep the processors busy (measured: the ThreadSanitizer suites used 80 % of two
-# processors at four cases at once).
-TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
+# Most cases wait on sockets, servers, processes and clocks for part of their time: three cases
+# a processor keep the processors busy (on two processors the ThreadSanitizer suites used 80 % of
+# them at four cases at once and all of them at six).
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 3 )))
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 # Only this target (and what it needs) is built when set; CTEST_ARGS narrows the run.

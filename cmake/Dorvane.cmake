@@ -50,7 +50,10 @@ if(DORV_SANITIZE)
     # A finding fails the test instead of scrolling past.
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
-  set(DORV_SANITIZER_RUN ${CMAKE_COMMAND} -E env
+  # The system's env rather than "cmake -E env": it runs before every case, and cmake takes
+  # ten times as long to start.
+  find_program(DORV_ENV_PROGRAM env REQUIRED)
+  set(DORV_SANITIZER_RUN ${DORV_ENV_PROGRAM}
     "ASAN_OPTIONS=detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
     "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
