@@ -234,7 +234,10 @@ function(dorv_add_gtest name)
     list(APPEND _props LABELS "${A_LABELS}")
   endif()
   if(A_RESOURCE_LOCK)
-    list(APPEND _props RESOURCE_LOCK ${A_RESOURCE_LOCK})
+    # Cases that hold a lock run one after another (the outage cases alone take four minutes
+    # under ASan): started first, their chain does not trail behind the rest of the run (CTest
+    # starts the dearest cases first).
+    list(APPEND _props RESOURCE_LOCK ${A_RESOURCE_LOCK} COST 1000)
   endif()
   if(A_FIXTURES_REQUIRED)
     list(APPEND _props FIXTURES_REQUIRED ${A_FIXTURES_REQUIRED})
