@@ -1,4 +1,5 @@
-// SHA-256's block function (SHA256_Transform) is deprecated in OpenSSL 3 but still its own.
+// SHA-256's low-level calls (SHA256_Init, _Update, _Transform) are deprecated in OpenSSL 3 but
+// still there: only with them is a hash state copied without the heap.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "PasswordVerifier.h"
 #include <openssl/crypto.h>
@@ -58,7 +59,7 @@ public:
         block_[SHA256_CBLOCK - 2] = 0x03;   // 768 bits: the pad and the message
         return ok;
     }
-    // After the pad: SHA256_Init/Update on a copy, for a message of any length.
+    // The state after the pad, to hash a message of any length on a copy.
     SHA256_CTX Context() const { return pad_; }
     // words: the message as SHA-256 state words, replaced by its HMAC. Only this object's and
     // the caller's own buffers are touched, and ThreadSanitizer's checks of its fifty accesses
